@@ -1,0 +1,1 @@
+# install.cmake -- installing kiro as a desktop game
