@@ -165,29 +165,27 @@ void putpixel(int x, int y, SDL_Color color)
         target[i] = static_cast<Uint8>(value >> (8 * i));
 }
 
+// The span between a and b in order, cut to 0..last; empty when it lies wholly outside.
+static void tramo(int a, int b, int last, int &desde, int &hasta)
+{
+    desde = std::max(std::min(a, b), 0);
+    hasta = std::min(std::max(a, b), last);
+}
+
 void line(int x1, int y1, int x2, int y2)
 {
     const int w = screen->w;
     const int h = screen->h;
+    int desde, hasta;
     if (x1 == x2) {
-        int top = std::min(y1, y2);
-        int bottom = std::max(y1, y2);
-        if (top < 0)
-            top = 0;
-        if (bottom > h - 1)
-            bottom = h - 1;
-        for (int y = top; y <= bottom; ++y)
+        tramo(y1, y2, h - 1, desde, hasta);
+        for (int y = desde; y <= hasta; ++y)
             plot(x1, y);
         return;
     }
     if (y1 == y2) {
-        int left = std::min(x1, x2);
-        int right = std::max(x1, x2);
-        if (left < 0)
-            left = 0;
-        if (right > w - 1)
-            right = w - 1;
-        for (int x = left; x <= right; ++x)
+        tramo(x1, x2, w - 1, desde, hasta);
+        for (int x = desde; x <= hasta; ++x)
             plot(x, y1);
         return;
     }
