@@ -10,7 +10,6 @@
 #include "SDL_mixer.h"
 
 static constexpr Uint32 kSubsystems = 0xFFFF;          // every SDL subsystem
-static constexpr Uint32 kFullScreenFlag = 0x80000000;  // SDL_FULLSCREEN
 static constexpr int kMixFrequency = 22050;
 static constexpr Uint16 kMixFormat = 0x8010;           // signed 16-bit little-endian
 static constexpr int kMixChannels = 2;
@@ -113,6 +112,7 @@ void screenFull(char on)
     else
         setMode(0);
 #else
+    constexpr Uint32 kFullScreenFlag = 0x80000000;  // SDL_FULLSCREEN
     setMode(on ? kFullScreenFlag : 0);
 #endif
 }
