@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -180,3 +182,59 @@ protected:
         return t;
     }
 };
+
+// ---- Events in SDL's queue, as the keyboard and the window would send them ----
+namespace cola {
+
+// An event of the given type; key events carry the key symbol.
+inline SDL_Event evento(Uint8 tipo, int sym = 0)
+{
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = tipo;
+    if (tipo == SDL_KEYDOWN || tipo == SDL_KEYUP) {
+        e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = static_cast<SDLKey>(sym);
+    }
+    return e;
+}
+inline SDL_Event suelta(int sym) { return evento(SDL_KEYUP, sym); }
+inline SDL_Event pulsa(int sym) { return evento(SDL_KEYDOWN, sym); }
+
+inline void empujar(std::initializer_list<SDL_Event> eventos)
+{
+    for (SDL_Event e : eventos)
+        EXPECT_EQ(SDL_PushEvent(&e), 0) << "SDL's queue is full";
+}
+
+// Key releases, in order.
+inline void soltar(std::initializer_list<int> syms)
+{
+    for (int s : syms)
+        empujar({suelta(s)});
+}
+
+// How many events wait in the queue, without taking them.
+inline int pendientes()
+{
+    SDL_Event e[128];
+    return SDL_PeepEvents(e, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
+}
+
+inline void vaciar()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+}
+
+// The name field throws away the first ten releases it finds (what is left over from the game):
+// queued ahead of the keys that are meant to be typed, ten releases of a key that would show.
+constexpr int kPurgaCampo = 10;
+inline void rellenarPurga()
+{
+    for (int i = 0; i < kPurgaCampo; ++i)
+        soltar({SDLK_q});
+}
+
+}  // namespace cola
