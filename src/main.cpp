@@ -574,7 +574,7 @@ static constexpr Uint32 kPausaAdios = 400;
 
 // The deadline lies at most one period ahead of the step that set it, so the time since that
 // step, taken modulo 2^32, tells whether the next is due across a wrap of the tick count too.
-static bool pasoVencido(Uint32 ahora)
+bool pasoVencido(uint32_t ahora)
 {
     return ahora - (tiempoX - kPaso) > kPaso;
 }

@@ -52,6 +52,7 @@ void disparoGo();     // firing sound, and a shot at the ship's nose in the firs
 int colisionDis();    // shots against flying enemies: hits explode and score; returns 0
 bool colisionNave();  // true when a flying enemy touches the ship; that one explodes
 void moverEnemigos(); // moves every enemy not gone; off-screen ones re-enter at the right
+bool pasoVencido(uint32_t ahora);  // the next world step is due at tick count ahora
 bool pasoMundo();     // one world step; true when it ended the game
 
 void imprixxx(int sx, int sy, int dx, int dy, int w, int h);  // one sheet cell onto the screen

@@ -561,3 +561,31 @@ TEST_F(Paso, TheLastExplosionIsDrawnToItsEndBeforeTheWaveIsCleared)
 }
 
 }  // namespace
+
+// The step is due once the tick count is strictly past the deadline, and the pace holds when
+// the 32-bit tick count wraps around between two steps.
+TEST(PasoVencido, StrictlyPastTheDeadlineAcrossTheWrap)
+{
+    struct Caso {
+        uint32_t paso;   // tick count at the start of the last step
+        uint32_t ahora;
+        bool vencido;
+    };
+    const Caso casos[] = {
+        {0xFFFFFFCEu, 0, false},  // the deadline 0 of a fresh start
+        {0xFFFFFFCEu, 1, true},
+        {1000, 1050, false},
+        {1000, 1051, true},
+        {1000, 1020, false},
+        {0xFFFFFFF0u, 0xFFFFFFF5u, false},  // the deadline itself has wrapped to 0x22
+        {0xFFFFFFF0u, 0x10, false},
+        {0xFFFFFFF0u, 0x22, false},
+        {0xFFFFFFF0u, 0x23, true},
+        {0xFFFFFFE0u, 0xFFFFFFFFu, false},  // the deadline lies exactly on the wrap
+        {0xFFFFFFE0u, 0x13, true},
+    };
+    for (const Caso &c : casos) {
+        tiempoX = c.paso + 50;
+        EXPECT_EQ(pasoVencido(c.ahora), c.vencido) << "step at " << c.paso << ", now " << c.ahora;
+    }
+}
