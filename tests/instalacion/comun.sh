@@ -1,0 +1,164 @@
+# comun.sh -- shared steps of the install tests: scratch folder, checks, a virtual X server, the game's screen
+# Sourced by each test; CTest passes KIRO_BUILD_DIR, KIRO_PREFIX (the fixture's install) and KIRO_VERSION.
+set -euo pipefail
+
+build_dir=${KIRO_BUILD_DIR:?}
+prefix=${KIRO_PREFIX:?}
+work=$(mktemp -d)
+cleanups=()
+on_exit() {
+    local c
+    for c in "${cleanups[@]}"; do
+        eval "$c"
+    done
+    rm -rf "$work"
+}
+trap on_exit EXIT
+
+# What the game reads from its working directory; the launcher links exactly these.
+runtime_files=(nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav avolver.wav aover.wav
+               ainit.wav abeep.wav)
+mixer_failure='Error SDL Mixer_Init:'
+retry_notice='no sound device could be opened'
+
+# Polls are bounded so a broken game fails the test instead of hanging it; the bound is generous.
+poll_interval=0.1
+poll_tries=600
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+expect_eq() {  # what actual expected
+    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
+}
+
+expect_contains() {  # what file text
+    grep -qF -- "$3" "$2" || fail "$1 does not contain '$3': $(cat "$2")"
+}
+
+expect_lacks() {  # what file text
+    ! grep -qF -- "$3" "$2" || fail "$1 contains '$3': $(cat "$2")"
+}
+
+# Every file of a tree with its checksum, by path relative to the tree.
+checksums() {
+    (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
+}
+
+# The launcher's links in a player's folder must be exactly the run-time files, into DATA_DIR.
+expect_links() {  # player_dir data_dir
+    local file
+    for file in "${runtime_files[@]}"; do
+        [ -L "$1/$file" ] || fail "$1/$file is not a link"
+        expect_eq "link $file" "$(readlink "$1/$file")" "$2/$file"
+        [ -r "$1/$file" ] || fail "$1/$file leads nowhere"
+    done
+}
+
+# A child that has ended stays a zombie until waited for, which kill -0 still finds.
+running() {  # pid
+    local state
+    state=$(ps -o stat= -p "$1") || return 1
+    [[ $state != Z* ]]
+}
+
+# An install from a test rewrites the build's install_manifest.txt; the builder's own list comes
+# back afterwards, so removing what it names never removes a test's paths instead.
+keep_manifest() {
+    local manifest=$build_dir/install_manifest.txt
+    if [ -e "$manifest" ]; then
+        cp -p "$manifest" "$work/manifest.kept"
+        cleanups+=("mv -f $(printf %q "$work/manifest.kept") $(printf %q "$manifest")")
+    else
+        cleanups+=("rm -f $(printf %q "$manifest")")
+    fi
+}
+
+# ---- the virtual X server and the game's window ----
+
+start_x() {
+    local display_file=$work/display tries=0
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$display_file" 2>"$work/xvfb.log" &
+    local xvfb_pid=$!
+    cleanups+=("kill $xvfb_pid 2>/dev/null || true")
+    until [ -s "$display_file" ]; do
+        running "$xvfb_pid" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        (( ++tries < poll_tries )) || fail "Xvfb gave no display number"
+        sleep "$poll_interval"
+    done
+    export DISPLAY=:$(cat "$display_file")
+}
+
+# Starts the launcher in a process group of its own, so a game left running can be ended with it.
+start_launcher() {  # launcher [VAR=value...]
+    local launcher=$1
+    shift
+    setsid env "$@" "$launcher" >"$work/out" 2>"$work/err" &
+    launcher_pid=$!
+    cleanups+=("kill -KILL -- -$launcher_pid 2>/dev/null || true")
+}
+
+# Pixels of one colour in a part of the window, as ImageMagick names them in its text dump. The
+# shot is of the root window, since `import -window` hangs once its window has gone,
+# as the first game's does before the silent retry. Fails when no shot could be taken.
+shot_bound=10s
+count_pixels() {  # window colour WxH+X+Y (in the window)
+    local geometry x y
+    geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
+    x=$(sed -n 's/^X=//p' <<<"$geometry")
+    y=$(sed -n 's/^Y=//p' <<<"$geometry")
+    timeout "$shot_bound" import -window root "$work/shot.png" 2>/dev/null || return 1
+    local size=${3%%+*} offset=${3#*+}
+    convert "$work/shot.png" -crop "$size+$((x + ${offset%%+*}))+$((y + ${offset#*+}))" +repage \
+        txt:"$work/shot.txt" || return 1
+    grep -ciF -- "$2" "$work/shot.txt" || true
+}
+
+# The title screen ends with a green "Press any key" line; keys sent before it are thrown away.
+press_any_key_colour='#00FF00'
+press_any_key_area=300x30+160+405
+wait_title_screen() {
+    local tries=0 pixels
+    game_window=
+    while :; do
+        running "$launcher_pid" ||
+            fail "the launcher ended before the title screen: $(cat "$work/out" "$work/err")"
+        game_window=$(xdotool search --class kiro 2>/dev/null | head -n 1) || true
+        if [ -n "$game_window" ] &&
+           pixels=$(count_pixels "$game_window" "$press_any_key_colour" "$press_any_key_area") &&
+           [ "$pixels" -gt 0 ]; then
+            return
+        fi
+        (( ++tries < poll_tries )) || fail "no title screen came up"
+        sleep "$poll_interval"
+    done
+}
+
+# The running game is the launcher's child (its command substitution runs the game with exec).
+game_pid() {
+    pgrep -P "$launcher_pid" -x kiro || fail "no game process under the launcher"
+}
+
+# SDL ignores keys sent to a window (XSendEvent), so they are typed through the server with the
+# pointer over the window, which gives it the focus when no window manager runs.
+press() {  # key
+    xdotool mousemove --window "$game_window" 320 240
+    xdotool key "$1"
+}
+
+wait_launcher() {  # sets launcher_status
+    local tries=0
+    while running "$launcher_pid"; do
+        (( ++tries < poll_tries )) || fail "the game did not end"
+        sleep "$poll_interval"
+    done
+    launcher_status=0
+    wait "$launcher_pid" || launcher_status=$?
+}
+
+expect_status() {  # what expected
+    [ "$launcher_status" = "$2" ] ||
+        fail "$1: got $launcher_status, expected $2; output: $(cat "$work/out") messages: $(cat "$work/err")"
+}

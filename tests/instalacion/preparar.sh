@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# preparar.sh -- installs the build into the prefix the other install tests read
+. "$(dirname "$0")/comun.sh"
+
+keep_manifest
+rm -rf "$prefix"
+cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"

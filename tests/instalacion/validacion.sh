@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# validacion.sh -- the installed desktop entry, AppStream metainfo and manual page pass their checkers
+. "$(dirname "$0")/comun.sh"
+
+share=$prefix/share
+desktop_file=$share/applications/kiro.desktop
+metainfo=$share/metainfo/org.example.kiro.metainfo.xml
+
+desktop-file-validate "$desktop_file" >"$work/desktop.log" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$work/desktop.log")"
+expect_eq "desktop-file-validate's remarks" "$(cat "$work/desktop.log")" ""
+expect_contains "the desktop entry" "$desktop_file" "Categories=Game;ArcadeGame;"
+expect_contains "the desktop entry" "$desktop_file" "Exec=kiro"
+[ -x "$prefix/bin/kiro" ] || fail "the desktop entry's program is not installed as bin/kiro"
+
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli validate: $(cat "$work/appstream.log")"
+# The tree check also ties the metainfo to the installed desktop entry and icons.
+appstreamcli validate-tree --no-net "$prefix" >"$work/tree.log" 2>&1 ||
+    fail "appstreamcli validate-tree: $(cat "$work/tree.log")"
+expect_contains "the metainfo" "$metainfo" '<content_rating type="oars-1.1">'
+expect_contains "the metainfo" "$metainfo" '<image>https://example.org/'
+expect_contains "the metainfo's latest release" "$metainfo" "<release version=\"$KIRO_VERSION\""
+
+# man's own lint: any warning from the formatter fails.
+LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+    man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man6/kiro.6.gz" >/dev/null 2>"$work/man.log"
+expect_eq "warnings of the manual page" "$(cat "$work/man.log")" ""
+man_text=$(MANWIDTH=80 man -l "$share/man/man6/kiro.6.gz" 2>/dev/null | col -b)
+for section in NAME SYNOPSIS CONTROLS FILES ENVIRONMENT "EXIT STATUS"; do
+    grep -qx "$section" <<<"$man_text" || fail "the manual page has no $section section"
+done
+for word in SDL_AUDIODRIVER XDG_DATA_HOME maxi.pun; do
+    grep -qF "$word" <<<"$man_text" || fail "the manual page does not mention $word"
+done
