@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# primera_vez.sh -- the first run in a folder without maxi.pun: empty table, countdown over the standing wave, play, Escape
+. "$(dirname "$0")/comun.sh"
+
+start_x
+link_runtime_files
+prepare_pictures
+
+step "title screen with an empty table"
+start_kiro
+wait_title
+
+# The first wave is the same in every run: the first 28 numbers of the unseeded generator.
+step "countdown"
+new_wave 0
+start_game
+wait_countdown 3
+wait_countdown_end
+
+# Play: the wave flies on by its speeds, frame after frame, the ship waiting at its start.
+step "play"
+wait_for "$WAIT_SCREEN" "the wave in flight" find_steps
+first=$STEPS
+wait_for "$WAIT_SCREEN" "the wave further on" find_steps
+[ $((first + STEPS)) -ge 2 ] || fail "the wave moved $((first + STEPS)) steps in two frames"
+
+step "Escape"
+key Escape
+wait_kiro_exit
+expect_status 0
+expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
+[ ! -e "$GAME_DIR/maxi.pun" ] || fail "a game without a score wrote maxi.pun"
+step "passed"

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# teclas_f.sh -- F4 starts the wave over without costing a life, F1 switches to full screen and back while play goes on
+. "$(dirname "$0")/comun.sh"
+
+# SDL 1.2 on SDL 2 (1.2.50 and later) shows full screen scaled to the whole display and leaves
+# the window's size to a window manager. Without one, as here, its window keeps its size and
+# shows the scaled picture's corner while in full screen, which no frame of the game's can be
+# compared with; there the journey checks that the picture is scaled and the game draws on, and
+# back in the window it checks the frames again, F4's new wave among them.
+COMPAT_FIRST_PATCH=50
+sdl_version=$("$BUILD/tests/sdl_sonda" version)
+full_screen_scaled() {
+    [ "${sdl_version##*.}" -ge "$COMPAT_FIRST_PATCH" ]
+}
+
+# The game's area differs from how REFERENCE showed it: the game has drawn another frame.
+REFERENCE=$WORK/reference.ppm
+screen_moved() {
+    local most
+    most=$(convert \( "$REFERENCE" "$SNAP" \) -crop "${GAME_W}x${GAME_H}+${ORIGIN_X}+${ORIGIN_Y}" \
+        +repage -compose difference -composite -format '%[max]' info:)
+    [ "$most" != 0 ]
+}
+
+# The status line no longer where the game draws it: the picture on the screen is scaled.
+scaled_shown() {
+    clear_layers
+    layer_glyphs "$STATUS_X" "$STATUS_Y" "$STATUS_LINE"
+    ! layers_on_top
+}
+
+unscaled_shown() {
+    ! scaled_shown
+}
+
+drawing_on() {
+    snap
+    cp "$SNAP" "$REFERENCE"
+    wait_for "$WAIT_SCREEN" "a frame drawn $1" screen_moved
+    kiro_running || fail "kiro ended $1"
+}
+
+# Each frame found below is the whole 640x480 picture the model predicts, status line included,
+# so "three lives" and "no score" are checked with every wave. The ship stays at its start; the
+# checks are done before any wave can ram it.
+start_x
+link_runtime_files
+prepare_pictures
+start_kiro
+wait_title
+new_wave 0
+start_game
+
+# Pressed during the countdown, F4 waits in the queue and sets up the next wave before the first
+# step: the numbers after the first wave's 28.
+step "F4 during the countdown"
+key F4
+wait_countdown_end
+new_wave 0
+DRAWS=$((DRAWS + 1))
+wait_for "$WAIT_SCREEN" "second wave in play" find_steps
+
+if full_screen_scaled; then
+    step "F1: full screen, scaled by SDL $sdl_version"
+    key F1
+    wait_for "$WAIT_SCREEN" "the scaled picture of full screen" scaled_shown
+
+    # Soon, before the wave can reach the ship: its destruction would hold the keys back.
+    step "F4 in play, then F1 back to the window"
+    sent=$(now_ms)
+    key F4
+    drawing_on "in full screen"
+    key F1
+    windowed
+    # The status line first, as it is cheap to look for: the model's search is not.
+    wait_for "$WAIT_SCREEN" "the picture unscaled again" unscaled_shown
+    wait_for "$WAIT_SCREEN" "third wave in play, back in the window" find_restarted_wave "$sent"
+    outside_black || fail "the window shows something beyond the game"
+    drawing_on "in the window"
+else
+    # F4 sent with each F1 gives a fresh wave to find, before any wave can reach the ship.
+    step "F1 and F4: full screen, a new wave"
+    sent=$(now_ms)
+    key F1 F4
+    full_screen
+    wait_for "$WAIT_SCREEN" "a new wave centred on a black full screen" find_restarted_wave "$sent"
+    outside_black || fail "full screen shows something around the game"
+    drawing_on "in full screen"
+
+    step "F1 and F4: back to the window, a new wave"
+    sent=$(now_ms)
+    key F1 F4
+    windowed
+    wait_for "$WAIT_SCREEN" "a new wave back in the window" find_restarted_wave "$sent"
+    outside_black || fail "the window shows something beyond the game"
+    drawing_on "in the window"
+fi
+
+key Escape
+wait_kiro_exit
+expect_status 0
+expect_farewell_last
+step "passed"
