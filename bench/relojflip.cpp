@@ -1,7 +1,8 @@
-// relojflip.cpp -- preloaded into kiro by play.sh: logs when its main thread flips and sleeps
+// relojflip.cpp -- preloaded into kiro by play.sh and pantalla.sh: logs when its main thread flips, sleeps and sets a mode
 // One line per call, times in microseconds of CLOCK_REALTIME (the clock of bash's EPOCHREALTIME):
 //   F <time> <e>    SDL_Flip; e is 1 when it came while an event was being handled (F1, F4)
 //   D <time> <ms>   SDL_Delay and the milliseconds asked for
+//   M <time> <us>   SDL_SetVideoMode or SDL_WM_ToggleFullScreen, and the microseconds it took
 // The file is named by KIRO_RELOJ; without it the calls only pass through.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -19,9 +20,13 @@ namespace {
 using Flip = int (*)(SDL_Surface *);
 using Delay = void (*)(Uint32);
 using Poll = int (*)(SDL_Event *);
+using SetMode = SDL_Surface *(*)(int, int, int, Uint32);
+using Toggle = int (*)(SDL_Surface *);
 Flip flipReal;
 Delay delayReal;
 Poll pollReal;
+SetMode setModeReal;
+Toggle toggleReal;
 
 int registro = -1;
 pthread_t hiloJuego;  // the thread that loaded the program, which runs the whole game
@@ -38,20 +43,29 @@ bool hiloDelJuego()
     return pthread_equal(pthread_self(), hiloJuego);
 }
 
-void anotar(char tipo, long long valor)
+long long ahora()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec * kMicrosPorSegundo + t.tv_nsec / kNanosPorMicro;
+}
+
+void anotarEn(char tipo, long long cuando, long long valor)
 {
     if (registro < 0)
         return;
-    timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
     char linea[64];
-    const int n = snprintf(linea, sizeof linea, "%c %lld %lld\n", tipo,
-                           t.tv_sec * kMicrosPorSegundo + t.tv_nsec / kNanosPorMicro, valor);
+    const int n = snprintf(linea, sizeof linea, "%c %lld %lld\n", tipo, cuando, valor);
     // Unbuffered, so play.sh can follow the game while it runs; a failed write ends the log.
     if (write(registro, linea, n) != n) {
         close(registro);
         registro = -1;
     }
+}
+
+void anotar(char tipo, long long valor)
+{
+    anotarEn(tipo, ahora(), valor);
 }
 
 __attribute__((constructor)) void abrir()
@@ -60,6 +74,8 @@ __attribute__((constructor)) void abrir()
     flipReal = reinterpret_cast<Flip>(dlsym(RTLD_NEXT, "SDL_Flip"));
     delayReal = reinterpret_cast<Delay>(dlsym(RTLD_NEXT, "SDL_Delay"));
     pollReal = reinterpret_cast<Poll>(dlsym(RTLD_NEXT, "SDL_PollEvent"));
+    setModeReal = reinterpret_cast<SetMode>(dlsym(RTLD_NEXT, "SDL_SetVideoMode"));
+    toggleReal = reinterpret_cast<Toggle>(dlsym(RTLD_NEXT, "SDL_WM_ToggleFullScreen"));
     if (const char *ruta = getenv("KIRO_RELOJ"))
         registro = open(ruta, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
 }
@@ -88,4 +104,21 @@ extern "C" int SDL_PollEvent(SDL_Event *e)
     if (hiloDelJuego())
         enEvento = hay != 0;
     return hay;
+}
+
+// Only the game's thread sets modes, so these log every call.
+extern "C" SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
+{
+    const long long desde = ahora();
+    SDL_Surface *modo = setModeReal(width, height, bpp, flags);
+    anotarEn('M', desde, ahora() - desde);
+    return modo;
+}
+
+extern "C" int SDL_WM_ToggleFullScreen(SDL_Surface *s)
+{
+    const long long desde = ahora();
+    const int hecho = toggleReal(s);
+    anotarEn('M', desde, ahora() - desde);
+    return hecho;
 }

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # arranque.sh -- the real kiro's start-up failures: its messages and exit statuses
-# Usage: arranque.sh KIRO RUNTIME_DIR
+# Usage: arranque.sh KIRO RUNTIME_DIR SDL_SONDA
 set -u
 kiro=$1
 runtime=$2
+sonda=$3
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 fallos=0
 
-# check NAME FILES STATUS STDOUT [AUDIO_DRIVER]: runs kiro in a folder holding only FILES
-# (names linked from the build) and compares its exit status and its whole standard output.
+# check NAME FILES STATUS STDOUT [AUDIO_DRIVER [VAR=VALUE...]]: runs kiro in a folder holding
+# only FILES (names linked from the build) and compares its exit status and its whole standard output.
 check() {
     local name=$1 files=$2 status=$3 expected=$4 audio=${5:-dummy}
+    local extra=("${@:6}")
     local dir
     dir=$(mktemp -d)
     for f in $files; do ln -s "$runtime/$f" "$dir/$f"; done
     local out rc
-    out=$(cd "$dir" && SDL_AUDIODRIVER=$audio timeout 20 "$kiro" 2>/dev/null; echo "rc=$?")
+    out=$(cd "$dir" && env SDL_AUDIODRIVER="$audio" "${extra[@]}" timeout 20 "$kiro" 2>/dev/null; echo "rc=$?")
     rm -rf "$dir"
     if [ "$out" != "${expected}rc=$status" ]; then
         printf 'FAIL %s\n--- expected (status %s)\n%s\n--- got\n%s\n' "$name" "$status" "$expected" "$out"
@@ -30,6 +32,18 @@ depth=$'Profundidad bit=32  byte=4\n'
 check "empty folder" "" 2 "${depth}"$'Error al cargar nave0.jpg\n'
 check "no sprite sheet" "nave0.jpg letra.ttf" 2 "${depth}"$'Error al cargar nave.png\n'
 check "no font" "nave0.jpg nave.png" 2 "${depth}"$'Error cargando Font\n'
-check "no usable audio" "nave0.jpg nave.png letra.ttf" 1 "${depth}Error SDL Mixer_Init:" nonexistent
+all="nave0.jpg nave.png letra.ttf"
+mixer_failure="${depth}Error SDL Mixer_Init:"
+# A driver that exists but whose device does not: SDL starts, the mixer cannot open the device.
+check "no sound device" "$all" 1 "$mixer_failure" alsa AUDIODEV=kiro-no-such-device
+# A driver SDL does not have: the classic SDL 1.2 starts without sound and leaves the failure
+# to the mixer, SDL 1.2 on SDL 2 refuses to start at all. Which one is SDL's to decide, so it is
+# asked first; either way the game must end with status 1, printing nothing of its own before.
+unknown=nonexistent
+if SDL_AUDIODRIVER=$unknown "$sonda" arranca 2>/dev/null; then
+    check "unknown sound driver, the mixer fails" "$all" 1 "$mixer_failure" "$unknown"
+else
+    check "unknown sound driver, SDL refuses to start" "$all" 1 "" "$unknown"
+fi
 
 [ "$fallos" -eq 0 ]

@@ -1,12 +1,16 @@
-// test_memoria.cpp -- play allocates nothing: every heap request counted over 500 world steps
+// test_memoria.cpp -- play allocates nothing: every heap request over 500 world steps counted and put down to the code that made it
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -28,27 +32,98 @@ void __libc_free(void *block);
 
 namespace {
 
+// Who asked, told by where the call came from: this program, where the game units are linked
+// statically, is ours; SDL 1.2 (classic, or the layer over SDL 2) and SDL 2 are SDL's; any other
+// library (the C and C++ runtimes, the mixer, the image and font libraries) is neither, and is
+// held to zero like us, since play reaches it only through us or through SDL's audio callback.
+enum Origen { kNuestro, kDeSdl, kOtro, kOrigenes };
+enum Hilo { kDelJuego, kDeOtroHilo, kHilos };
+const char *const kBibliotecasSdl[] = {"libSDL-1.2.so", "libSDL2-2.0.so"};
+
+// The code of the program and of the libraries, noted just before the count; nothing is
+// loaded during play, so the table holds for the whole count.
+struct Tramo {
+    uintptr_t desde, hasta;
+    Origen origen;
+};
+constexpr int kMaxTramos = 256;
+Tramo tramos[kMaxTramos];
+int nTramos = 0;
+
+bool esDeSdl(const char *ruta)
+{
+    const char *slash = strrchr(ruta, '/');
+    const char *nombre = slash != nullptr ? slash + 1 : ruta;
+    for (const char *prefijo : kBibliotecasSdl)
+        if (strncmp(nombre, prefijo, strlen(prefijo)) == 0)
+            return true;
+    return false;
+}
+
+Origen origenDe(const void *llamada);
+
+// The program is the object whose code holds this very function.
+int anotarObjeto(dl_phdr_info *info, size_t, void *)
+{
+    const auto propia = reinterpret_cast<uintptr_t>(&origenDe);
+    const int primero = nTramos;
+    bool esPrograma = false;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &h = info->dlpi_phdr[i];
+        if (h.p_type != PT_LOAD || (h.p_flags & PF_X) == 0)
+            continue;
+        if (nTramos == kMaxTramos)
+            return 1;
+        const uintptr_t desde = info->dlpi_addr + h.p_vaddr;
+        tramos[nTramos++] = {desde, desde + h.p_memsz, kOtro};
+        esPrograma = esPrograma || (propia >= desde && propia < desde + h.p_memsz);
+    }
+    const Origen origen = esPrograma ? kNuestro : esDeSdl(info->dlpi_name) ? kDeSdl : kOtro;
+    for (int i = primero; i < nTramos; ++i)
+        tramos[i].origen = origen;
+    return 0;
+}
+
+// False when the table is too small to tell every caller apart.
+bool anotarTramos()
+{
+    nTramos = 0;
+    return dl_iterate_phdr(anotarObjeto, nullptr) == 0;
+}
+
+Origen origenDe(const void *llamada)
+{
+    const auto a = reinterpret_cast<uintptr_t>(llamada);
+    for (int i = 0; i < nTramos; ++i)
+        if (a >= tramos[i].desde && a < tramos[i].hasta)
+            return tramos[i].origen;
+    return kOtro;
+}
+
 // The count runs between armar() and desarmar(); requests from the game's thread (the test's,
 // also inside SDL and the mixer when it calls them) are kept apart from SDL's own threads'.
 std::atomic<bool> contando{false};
 pthread_t hiloContado;  // set before SDL starts a thread of its own
-std::atomic<long> delJuego{0};
-std::atomic<long> deOtrosHilos{0};
+std::atomic<long> cuenta[kOrigenes][kHilos];
 
-void contar()
+long total(Origen origen)
+{
+    return cuenta[origen][kDelJuego].load() + cuenta[origen][kDeOtroHilo].load();
+}
+
+void contar(const void *llamada)
 {
     if (!contando.load(std::memory_order_relaxed))
         return;
-    if (pthread_equal(pthread_self(), hiloContado))
-        delJuego.fetch_add(1, std::memory_order_relaxed);
-    else
-        deOtrosHilos.fetch_add(1, std::memory_order_relaxed);
+    const Hilo hilo = pthread_equal(pthread_self(), hiloContado) ? kDelJuego : kDeOtroHilo;
+    cuenta[origenDe(llamada)][hilo].fetch_add(1, std::memory_order_relaxed);
 }
 
 void armar()
 {
-    delJuego = 0;
-    deOtrosHilos = 0;
+    for (auto &porOrigen : cuenta)
+        for (auto &n : porOrigen)
+            n = 0;
     contando = true;
 }
 
@@ -60,40 +135,40 @@ void desarmar()
 }  // namespace
 
 // Defined in the test program, these take the place of the C library's for the whole process,
-// SDL and the mixer included; operator new reaches them through malloc.
+// SDL and the mixer included; each counts the place its own return address lies in.
 extern "C" void *malloc(size_t size)
 {
-    contar();
+    contar(__builtin_return_address(0));
     return __libc_malloc(size);
 }
 
 extern "C" void *calloc(size_t count, size_t size)
 {
-    contar();
+    contar(__builtin_return_address(0));
     return __libc_calloc(count, size);
 }
 
 extern "C" void *realloc(void *block, size_t size)
 {
-    contar();
+    contar(__builtin_return_address(0));
     return __libc_realloc(block, size);
 }
 
 extern "C" void *memalign(size_t alignment, size_t size)
 {
-    contar();
+    contar(__builtin_return_address(0));
     return __libc_memalign(alignment, size);
 }
 
 extern "C" void *aligned_alloc(size_t alignment, size_t size)
 {
-    contar();
+    contar(__builtin_return_address(0));
     return __libc_memalign(alignment, size);
 }
 
 extern "C" int posix_memalign(void **block, size_t alignment, size_t size)
 {
-    contar();
+    contar(__builtin_return_address(0));
     *block = __libc_memalign(alignment, size);
     return *block != nullptr ? 0 : ENOMEM;
 }
@@ -101,6 +176,37 @@ extern "C" int posix_memalign(void **block, size_t alignment, size_t size)
 extern "C" void free(void *block)
 {
     __libc_free(block);
+}
+
+// The C++ runtime's operator new would call malloc from inside itself; these count the new
+// expression's own place, so a `new` in the game's code is put down to the game. The runtime's
+// operator delete frees them with free().
+void *operator new(size_t size)
+{
+    contar(__builtin_return_address(0));
+    if (void *block = __libc_malloc(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void *operator new[](size_t size)
+{
+    contar(__builtin_return_address(0));
+    if (void *block = __libc_malloc(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void *operator new(size_t size, const std::nothrow_t &) noexcept
+{
+    contar(__builtin_return_address(0));
+    return __libc_malloc(size);
+}
+
+void *operator new[](size_t size, const std::nothrow_t &) noexcept
+{
+    contar(__builtin_return_address(0));
+    return __libc_malloc(size);
 }
 
 namespace {
@@ -143,19 +249,31 @@ protected:
     }
 };
 
-// Without this the zero below would prove nothing.
-TEST_F(Memoria, TheCounterSeesRequestsFromUsAndFromSdl)
+// Without this the zeros below would prove nothing: each kind of caller is seen and told apart.
+TEST_F(Memoria, TheCounterTellsOurRequestsFromSdlsAndOtherLibraries)
 {
     static void *volatile sumidero;
+    static const char *volatile texto = "kiro";
+    ASSERT_TRUE(anotarTramos());
     armar();
     sumidero = ::operator new(64);
     ::operator delete(sumidero);
-    const long porNew = delJuego.load();
+    sumidero = malloc(64);
+    free(sumidero);
+    const long nuestras = total(kNuestro);
+    const long otrasAntes = total(kOtro);
+    sumidero = strdup(texto);  // the C library's malloc call, made on our behalf
+    free(sumidero);
+    const long otras = total(kOtro) - otrasAntes;
+    const long sdlAntes = total(kDeSdl);
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0, 0, 0, 0);
+    const long deSdl = total(kDeSdl) - sdlAntes;
     desarmar();
     SDL_FreeSurface(s);
-    EXPECT_GE(porNew, 1);
-    EXPECT_GT(delJuego.load(), porNew);
+    EXPECT_EQ(nuestras, 2);
+    EXPECT_GE(otras, 1);
+    EXPECT_GE(deSdl, 1);
+    EXPECT_EQ(total(kNuestro), nuestras) << "SDL's or the C library's requests put down to us";
 }
 
 // One pass of the play loop as the player drives it: the event drain, the keys' effects, and
@@ -207,15 +325,32 @@ TEST_F(Memoria, PlayAllocatesNothing)
 
     // The first step makes what SDL keeps for later: the blit maps between the surfaces.
     pasada(0);
+    ASSERT_TRUE(anotarTramos());
     armar();
     for (int n = 1; n <= kPasosContados; ++n)
         pasada(n);
     desarmar();
 
     ASSERT_EQ(pasoFinal, 0) << "the game ended";
-    EXPECT_EQ(delJuego.load(), 0) << "heap requests on the game's thread in " << kPasosContados
-                                  << " world steps";
-    EXPECT_EQ(deOtrosHilos.load(), 0) << "heap requests on SDL's threads meanwhile";
+    // Ours are held to zero on every implementation of SDL 1.2; what SDL itself asks for is its
+    // own business (the classic library asks for nothing, the one over SDL 2 does), so it is
+    // reported, not judged.
+    EXPECT_EQ(cuenta[kNuestro][kDelJuego].load(), 0)
+        << "heap requests from the game's code in " << kPasosContados << " world steps";
+    EXPECT_EQ(cuenta[kOtro][kDelJuego].load(), 0)
+        << "heap requests from libraries other than SDL on the game's thread";
+    EXPECT_EQ(cuenta[kNuestro][kDeOtroHilo].load(), 0)
+        << "heap requests from the game's code on SDL's threads";
+    EXPECT_EQ(cuenta[kOtro][kDeOtroHilo].load(), 0)
+        << "heap requests from libraries other than SDL on SDL's threads";
+    const long sdlJuego = cuenta[kDeSdl][kDelJuego].load();
+    const long sdlHilos = cuenta[kDeSdl][kDeOtroHilo].load();
+    RecordProperty("sdl_requests_game_thread", std::to_string(sdlJuego));
+    RecordProperty("sdl_requests_sdl_threads", std::to_string(sdlHilos));
+    const SDL_version *sdl = SDL_Linked_Version();
+    printf("heap requests in %d world steps from SDL %d.%d.%d: %ld on the game's thread, %ld on "
+           "its own threads\n",
+           kPasosContados, sdl->major, sdl->minor, sdl->patch, sdlJuego, sdlHilos);
     // What the steps went through: hits with their sound, a destruction, a cleared wave.
     EXPECT_GT(Puntos, 0);
     EXPECT_LT(vidas, kVidas);

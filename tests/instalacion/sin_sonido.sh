@@ -2,9 +2,12 @@
 # sin_sonido.sh -- with an unusable sound driver the launcher says so and starts a silent game
 . "$(dirname "$0")/comun.sh"
 
-unusable_driver=nonexistent
+# A sound driver every SDL 1.2 has, on a device that does not exist: SDL starts and the mixer
+# fails, on the classic SDL 1.2 and on SDL 1.2 over SDL 2 alike. (A driver SDL lacks altogether
+# makes the latter refuse to start, which is no sound failure and gets no retry.)
+unusable=(SDL_AUDIODRIVER=alsa AUDIODEV=kiro-no-such-device)
 start_x
-start_launcher "$prefix/bin/kiro" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER="$unusable_driver"
+start_launcher "$prefix/bin/kiro" XDG_DATA_HOME="$work/data" "${unusable[@]}"
 wait_title_screen
 environment=$(tr '\0' '\n' <"/proc/$(game_pid)/environ")
 grep -qx SDL_AUDIODRIVER=dummy <<<"$environment" ||
