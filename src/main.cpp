@@ -705,8 +705,12 @@ int main(int, char **)
 
     if (!init(kAncho, kAlto))
         return 1;
-    if (!load_files(kFondo, kHoja, kLetra))
+    if (!load_files(kFondo, kHoja, kLetra)) {
+        // The mixer's audio thread is running by now: left open, it may call into a library
+        // already unloaded at exit (SDL 1.2 on SDL 2 then dies of SIGSEGV instead of status 2).
+        clean_up();
         return 2;
+    }
     for (const auto &s : kSonidos)
         *s.chunk = Mix_LoadWAV_RW(SDL_RWFromFile(s.archivo, "rb"), 1);
     if (Mix_OpenAudio(kMixFrequency, kMixFormat, kMixChannels, kMixChunk) == -1)
