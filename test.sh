@@ -84,5 +84,5 @@ done
 
 echo "==== summary ===="
 printf '%s\n' "${summary[@]}"
-echo "stages: $passed passed, $failed failed"
+echo "stages passed: $passed of $((passed + failed))"
 [ $failed -eq 0 ]
