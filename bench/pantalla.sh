@@ -12,14 +12,6 @@ kiro_install_missing xvfb xdotool imagemagick
 
 BUILD=$(cd "${1:-build-bench}" && pwd)
 STARTS=${2:-10}
-KIRO=$BUILD/kiro
-RELOJ=$BUILD/bench/libkiro_reloj.so
-RUNTIME_FILES=(nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav avolver.wav aover.wav
-               ainit.wav abeep.wav)
-if [ ! -x "$KIRO" ] || [ ! -f "$RELOJ" ]; then
-    echo "pantalla.sh: no kiro or bench/libkiro_reloj.so in $BUILD; bench/run.sh builds them" >&2
-    exit 1
-fi
 
 # Limits for things awaited, in seconds; polls as short as the tools allow.
 WAIT_X=20 WAIT_GAME=60 WAIT_SWITCH=10
@@ -31,71 +23,19 @@ SETTLE=0.5                    # seconds of play before each switch, after F4
 # in the seconds measured: the mark of the picture's place and scale on the screen.
 MARK_X=50 MARK_Y=460 MARK_W=112 MARK_H=16
 
-WORK=$(mktemp -d)
-LOG=$WORK/reloj.log
-XVFB_PID='' KIRO_PID=''
-finish() {
-    local status=$?
-    [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap finish EXIT
-fail() {
-    echo "pantalla.sh: $*" >&2
-    exit 1
-}
-now_us() {
-    echo "${EPOCHREALTIME/./}"
-}
-kiro_running() {
-    kill -0 "$KIRO_PID" 2>/dev/null
-}
-await() {
-    local what=$1 limit=$2
-    shift 2
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        kiro_running || fail "kiro ended while waiting for $what"
-        [ $SECONDS -lt $deadline ] || fail "no $what after $limit s"
-        sleep "$POLL"
-    done
-}
-count_lines() {
-    awk -v t="$1" -v v="$2" '$1 == t && $3 == v { n++ } END { print n + 0 }' "$LOG"
-}
+SCRIPT=pantalla.sh
+. bench/comun.sh
 median() {
     sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -br -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-deadline=$((SECONDS + WAIT_X))
-until grep -q . "$WORK/display" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    sleep "$POLL"
-done
-DISPLAY=:$(head -1 "$WORK/display")
-export DISPLAY
-mkdir "$WORK/juego"
-for f in "${RUNTIME_FILES[@]}"; do ln -s "$BUILD/$f" "$WORK/juego/$f"; done
-
-# Sets START_US just before kiro is started; the log then holds its flips, sleeps and modes.
-start_kiro() {
-    rm -f "$LOG"
-    START_US=$(now_us)
-    (cd "$WORK/juego" && SDL_AUDIODRIVER=dummy KIRO_RELOJ=$LOG LD_PRELOAD=$RELOJ exec "$KIRO" \
-        >"$WORK/stdout" 2>"$WORK/stderr") &
-    KIRO_PID=$!
-}
+start_x -br
 # Ended at once: how it ends is not measured, and the title's waits need not notice a signal.
 stop_kiro() {
     kill -KILL "$KIRO_PID"
     wait "$KIRO_PID" 2>/dev/null || true
     KIRO_PID=
 }
-window_open() { xdotool search --class kiro >/dev/null 2>&1; }
 first_flip() { awk '$1 == "F" { print $2; exit }' "$LOG"; }
 has_flip() { [ -n "$(first_flip)" ]; }
 

@@ -8,20 +8,8 @@ cd "$(dirname "$0")/.."
 kiro_install_missing xvfb xdotool
 
 BUILD=$(cd "${1:-build-bench}" && pwd)
-KIRO=$BUILD/kiro
-RELOJ=$BUILD/bench/libkiro_reloj.so
 SPAN=${KIRO_PLAY_SECONDS:-30}
 MIN_SPAN=20
-RUNTIME_FILES=(nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav avolver.wav aover.wav
-               ainit.wav abeep.wav)
-if [ ! -x "$KIRO" ] || [ ! -f "$RELOJ" ]; then
-    echo "play.sh: no kiro or bench/libkiro_reloj.so in $BUILD; bench/run.sh builds them" >&2
-    exit 1
-fi
-if [ "$SPAN" -lt "$MIN_SPAN" ]; then
-    echo "play.sh: KIRO_PLAY_SECONDS must be at least $MIN_SPAN" >&2
-    exit 1
-fi
 
 # Limits for things awaited, in seconds, and the pace of the player's hands.
 WAIT_X=20 WAIT_GAME=60 WAIT_EXIT=20
@@ -34,61 +22,14 @@ POINTER_X=320 POINTER_Y=240   # inside the window: without a window manager focu
 PASS_DELAY=10 COUNTDOWN_DELAY=1000 KEY_POLL_DELAY=100
 COUNTDOWN_SECONDS=5
 
-WORK=$(mktemp -d)
-LOG=$WORK/reloj.log
-XVFB_PID='' KIRO_PID=''
-finish() {
-    local status=$?
-    [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap finish EXIT
-fail() {
-    echo "play.sh: $*" >&2
-    exit 1
-}
-now_us() {
-    echo "${EPOCHREALTIME/./}"
-}
-kiro_running() {
-    kill -0 "$KIRO_PID" 2>/dev/null
-}
-# count_lines TYPE VALUE: how many log lines of that type carry that value.
-count_lines() {
-    awk -v t="$1" -v v="$2" '$1 == t && $3 == v { n++ } END { print n + 0 }' "$LOG"
-}
-await() {
-    local what=$1 limit=$2
-    shift 2
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        kiro_running || fail "kiro ended while waiting for $what"
-        [ $SECONDS -lt $deadline ] || fail "no $what after $limit s"
-        sleep "$POLL"
-    done
-}
+SCRIPT=play.sh
+. bench/comun.sh
+[ "$SPAN" -ge "$MIN_SPAN" ] || fail "KIRO_PLAY_SECONDS must be at least $MIN_SPAN"
 
 # ---- A private X server, and kiro in a scratch folder with its clock preloaded ----
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-deadline=$((SECONDS + WAIT_X))
-until grep -q . "$WORK/display" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    sleep "$POLL"
-done
-DISPLAY=:$(head -1 "$WORK/display")
-export DISPLAY
-
-mkdir "$WORK/juego"
-for f in "${RUNTIME_FILES[@]}"; do ln -s "$BUILD/$f" "$WORK/juego/$f"; done
-# No sound card here: SDL's dummy audio driver still runs the mixer at the real pace.
-(cd "$WORK/juego" && SDL_AUDIODRIVER=dummy KIRO_RELOJ=$LOG LD_PRELOAD=$RELOJ exec "$KIRO" \
-    >"$WORK/stdout" 2>"$WORK/stderr") &
-KIRO_PID=$!
+start_x
+start_kiro
 GAME_PID=$KIRO_PID   # kept for the report; KIRO_PID is cleared once kiro has ended
-window_open() { xdotool search --class kiro >/dev/null 2>&1; }
 await "kiro window" "$WAIT_GAME" window_open
 xdotool mousemove --window "$(xdotool search --class kiro | head -1)" "$POINTER_X" "$POINTER_Y"
 

@@ -65,12 +65,12 @@ if full_screen_scaled; then
     key F1
     wait_for "$WAIT_SCREEN" "the scaled picture of full screen" scaled_shown
 
-    # Soon, before the wave can reach the ship: its destruction would hold the keys back.
-    step "F4 in play, then F1 back to the window"
-    sent=$(now_ms)
-    key F4
     drawing_on "in full screen"
-    key F1
+
+    # F4 sent with F1 gives a fresh wave to find, before any wave can reach the ship.
+    step "F1 and F4: back to the window, a new wave"
+    sent=$(now_ms)
+    key F1 F4
     windowed
     # The status line first, as it is cheap to look for: the model's search is not.
     wait_for "$WAIT_SCREEN" "the picture unscaled again" unscaled_shown

@@ -80,7 +80,7 @@ keep_manifest() {
 
 start_x() {
     local display_file=$work/display tries=0
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$display_file" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$display_file" 2>"$work/xvfb.log" &
     local xvfb_pid=$!
     cleanups+=("kill $xvfb_pid 2>/dev/null || true")
     until [ -s "$display_file" ]; do

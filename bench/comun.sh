@@ -1,0 +1,74 @@
+# comun.sh -- what the bench scripts share: the build's kiro with its clock preloaded, a private Xvfb, waits
+# Sourced by a script that has set SCRIPT (its name in messages), BUILD, WAIT_X, WAIT_GAME and POLL.
+
+KIRO=$BUILD/kiro
+RELOJ=$BUILD/bench/libkiro_reloj.so
+RUNTIME_FILES=(nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav avolver.wav aover.wav
+               ainit.wav abeep.wav)
+
+fail() {
+    echo "$SCRIPT: $*" >&2
+    exit 1
+}
+[ -x "$KIRO" ] && [ -f "$RELOJ" ] ||
+    fail "no kiro or bench/libkiro_reloj.so in $BUILD; bench/run.sh builds them"
+
+WORK=$(mktemp -d)
+LOG=$WORK/reloj.log
+XVFB_PID='' KIRO_PID=''
+finish() {
+    local status=$?
+    [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap finish EXIT
+
+now_us() {
+    echo "${EPOCHREALTIME/./}"
+}
+kiro_running() {
+    kill -0 "$KIRO_PID" 2>/dev/null
+}
+window_open() { xdotool search --class kiro >/dev/null 2>&1; }
+# count_lines TYPE VALUE: how many log lines of that type carry that value.
+count_lines() {
+    awk -v t="$1" -v v="$2" '$1 == t && $3 == v { n++ } END { print n + 0 }' "$LOG"
+}
+# await WHAT SECONDS COMMAND...: polls COMMAND until it succeeds, while kiro runs.
+await() {
+    local what=$1 limit=$2
+    shift 2
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        kiro_running || fail "kiro ended while waiting for $what"
+        [ $SECONDS -lt $deadline ] || fail "no $what after $limit s"
+        sleep "$POLL"
+    done
+}
+
+# start_x [XVFB_OPTION...]: a private X server, and a scratch folder with kiro's run-time files.
+start_x() {
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local deadline=$((SECONDS + WAIT_X))
+    until grep -q . "$WORK/display" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+        sleep "$POLL"
+    done
+    DISPLAY=:$(head -1 "$WORK/display")
+    export DISPLAY
+    mkdir "$WORK/juego"
+    for f in "${RUNTIME_FILES[@]}"; do ln -s "$BUILD/$f" "$WORK/juego/$f"; done
+}
+
+# Sets START_US just before kiro is started; the log then holds its flips, sleeps and modes.
+# No sound card here: SDL's dummy audio driver still runs the mixer at the real pace.
+start_kiro() {
+    rm -f "$LOG"
+    START_US=$(now_us)
+    (cd "$WORK/juego" && SDL_AUDIODRIVER=dummy KIRO_RELOJ=$LOG LD_PRELOAD=$RELOJ exec "$KIRO" \
+        >"$WORK/stdout" 2>"$WORK/stderr") &
+    KIRO_PID=$!
+}
