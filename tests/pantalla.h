@@ -13,6 +13,7 @@
 #include "SDL.h"
 #include "SDL_mixer.h"
 #include "SDL_ttf.h"
+#include "glifo.h"
 #include "lienzo.h"
 
 // One cell of the stand-in sprite sheet below: its rectangle in the sheet, its solid colour and
@@ -67,6 +68,20 @@ protected:
     }
 
     static Uint32 rgb(Uint8 r, Uint8 g, Uint8 b) { return SDL_MapRGB(screen->format, r, g, b); }
+
+    // The plain colour the tests paint the screen and the background with.
+    static Uint32 fondo() { return rgb(20, 40, 60); }
+    static void limpiar() { SDL_FillRect(screen, nullptr, fondo()); }
+
+    // The test sheet and a plain background in place of the art, the game's glyph grid, and a
+    // screen painted in the background's colour.
+    static void hojaYFondo()
+    {
+        dots = hojaDePrueba();
+        background = superficie(kW, kH, fondo());
+        limpiar();
+        indexG(0, 0, 16, 16);
+    }
 
     // A surface in the display format filled with one colour, colour-keyed like the game's.
     static SDL_Surface *superficie(int w, int h, Uint32 relleno)

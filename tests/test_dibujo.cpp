@@ -15,10 +15,7 @@ protected:
     {
         Pantalla::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        dots = hojaDePrueba();
-        background = superficie(kW, kH, fondo());
-        SDL_FillRect(screen, nullptr, fondo());
-        indexG(0, 0, 16, 16);
+        hojaYFondo();
         for (Disparo &d : disparo)
             d = Disparo{0, 0, 0, 16};
         for (Enemigo &e : enemigo)
@@ -37,7 +34,6 @@ protected:
         dots = background = nullptr;
     }
 
-    static Uint32 fondo() { return rgb(20, 40, 60); }
     static Uint32 antes() { return rgb(90, 0, 0); }  // what a previous frame left on the screen
 
     static int tinta()
@@ -57,7 +53,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    static void limpiar() { SDL_FillRect(screen, nullptr, fondo()); }
 };
 
 // ---- Sprite cells ----

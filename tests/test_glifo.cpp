@@ -24,7 +24,6 @@ protected:
         indexG(0, 0, 16, 16);
     }
 
-    static Uint32 fondo() { return rgb(20, 40, 60); }
 
     // Screen pixels that differ from the fill.
     static Mancha tinta()

@@ -66,9 +66,7 @@ protected:
         SDL_FillRect(screen, nullptr, fondo());
     }
 
-    static Uint32 fondo() { return rgb(20, 40, 60); }
     static Uint32 tinta() { return rgb(0, 100, 0); }
-    static void limpiar() { SDL_FillRect(screen, nullptr, fondo()); }
 
     // Every screen pixel that no longer shows the fill.
     static Puntos pintados()

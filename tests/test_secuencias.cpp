@@ -91,10 +91,7 @@ protected:
     {
         Pantalla::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        dots = hojaDePrueba();
-        background = superficie(kW, kH, fondo());
-        SDL_FillRect(screen, nullptr, fondo());
-        indexG(0, 0, 16, 16);
+        hojaYFondo();
         Mix_Chunk **chunks[] = {&acomer4, &adisparo, &amuerte, &avolver, &aover, &ainit, &abeep};
         for (int i = 0; i < 7; ++i)
             *chunks[i] = &fichas[i];
@@ -114,7 +111,6 @@ protected:
         dots = background = nullptr;
     }
 
-    static Uint32 fondo() { return rgb(20, 40, 60); }
 
     // Puts a recorded frame back on the screen, for the screen's pixel helpers.
     static void mostrar(const grabadora::Llamada &flip)

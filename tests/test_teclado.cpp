@@ -44,8 +44,6 @@ protected:
         font = nullptr;
     }
 
-    static Uint32 fondo() { return rgb(20, 40, 60); }
-    static void limpiar() { SDL_FillRect(screen, nullptr, fondo()); }
 
     // Screen pixels that no longer show the fill.
     static Mancha tinta()
