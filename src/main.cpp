@@ -48,6 +48,21 @@ static void sonar(Mix_Chunk *chunk)
     Mix_PlayChannelTimed(-1, chunk, 0, -1);
 }
 
+// The colours of the title screen and the name field.
+namespace {
+struct Color {
+    Uint8 r, g, b;
+};
+}  // namespace
+static constexpr Color kVerdeCampo = {0, 100, 0}, kBlanco = {255, 255, 255}, kNegro = {0, 0, 0},
+                       kAmarillo = {255, 255, 0}, kRojo = {255, 0, 0}, kRosa = {255, 0, 100},
+                       kVerde = {0, 255, 0};
+
+static void color(const Color &c)
+{
+    setcolor(c.r, c.g, c.b);
+}
+
 // ---------------------------------------------------------------------------------------------
 // World: ship, shots and enemies
 
@@ -330,9 +345,9 @@ int waitQuit()
 
 static void pintarCampo(int x, int y)
 {
-    setcolor(0, 100, 0);
+    color(kVerdeCampo);
     bar(x, y, x + kCampoAncho, y + kCampoAlto);
-    setcolor(255, 255, 255);
+    color(kBlanco);
 }
 
 char *inputc(int x, int y)
@@ -502,7 +517,7 @@ static constexpr Uint32 kPausaTabla = 1200, kPausaAyuda = 1800;
 
 static void fondoNegro()
 {
-    setcolor(0, 0, 0);
+    color(kNegro);
     bar(kFondoX1, kFondoY1, kFondoX2, kFondoY2);
 }
 
@@ -511,7 +526,7 @@ void puntuar(long score)
     fondoNegro();
     if (score > static_cast<long>(puntosMax[kPlazas - 1])) {
         puntosMax[kPlazas - 1] = static_cast<int32_t>(score);
-        setcolor(255, 255, 0);
+        color(kAmarillo);
         printc(kAvisoX, kAvisoY, "ESTAS ENTRE LOS CINCO PRIMEROS ESCRIBE TU NOMBRE");
         SDL_Flip(screen);
         char nombre[20];
@@ -522,10 +537,10 @@ void puntuar(long score)
     }
 
     fondoNegro();
-    setcolor(255, 0, 0);
+    color(kRojo);
     printc(kTituloX, kTituloY, "MAXIMAS PUNTUACIONES");
     printc(kTituloX, kRayaY, "--------------------");
-    setcolor(255, 255, 0);
+    color(kAmarillo);
     SDL_Flip(screen);
     for (int i = 0; i < kPlazas; ++i) {
         const int y = kTablaY + kTablaPaso * i;
@@ -535,11 +550,11 @@ void puntuar(long score)
     }
     SDL_Flip(screen);
     SDL_Delay(kPausaTabla);
-    setcolor(255, 0, 100);
+    color(kRosa);
     printc(kAyudaX, kAyudaY, "F1-Full_screen  D-Shooting ");
     SDL_Flip(screen);
     SDL_Delay(kPausaAyuda);
-    setcolor(0, 255, 0);
+    color(kVerde);
     printc(kPulsaX, kPulsaY, "Press any key   ESC(Exit)");
     SDL_Flip(screen);
 }
