@@ -72,3 +72,26 @@ start_kiro() {
         >"$WORK/stdout" 2>"$WORK/stderr") &
     KIRO_PID=$!
 }
+
+# From the title screen into steady play: the title's key wait first drops the releases already
+# queued, with 100 ms polls; a key sent once its second poll has begun starts the game, whose
+# countdown sleeps a second at a time; the world step after its last second ends with a flip.
+# Needs KEY_POLL_DELAY, COUNTDOWN_DELAY and COUNTDOWN_SECONDS.
+start_play() {
+    local deadline
+    title_waits() { [ "$(count_lines D "$KEY_POLL_DELAY")" -ge 2 ]; }
+    await "title screen" "$WAIT_GAME" title_waits
+    countdown_begun() { [ "$(count_lines D "$COUNTDOWN_DELAY")" -ge 1 ]; }
+    deadline=$((SECONDS + WAIT_GAME))
+    until countdown_begun; do
+        kiro_running || fail "kiro ended on the title screen"
+        [ $SECONDS -lt $deadline ] || fail "no countdown after keys on the title screen"
+        xdotool key space
+        sleep 1
+    done
+    play_begun() {
+        awk -v d="$COUNTDOWN_DELAY" -v n="$COUNTDOWN_SECONDS" \
+            '$1 == "D" && $3 == d { c++; f = 0 } $1 == "F" && c >= n { f = 1 } END { exit !f }' "$LOG"
+    }
+    await "play after the countdown" "$WAIT_GAME" play_begun
+}

@@ -60,20 +60,7 @@ start_kiro
 await "kiro window" "$WAIT_GAME" window_open
 WINDOW=$(xdotool search --class kiro | head -1)
 xdotool mousemove "$POINTER_X" "$POINTER_Y"
-title_waits() { [ "$(count_lines D "$KEY_POLL_DELAY")" -ge 2 ]; }
-await "title screen" "$WAIT_GAME" title_waits
-countdown_begun() { [ "$(count_lines D "$COUNTDOWN_DELAY")" -ge 1 ]; }
-deadline=$((SECONDS + WAIT_GAME))
-until countdown_begun; do
-    [ $SECONDS -lt $deadline ] || fail "no countdown after keys on the title screen"
-    xdotool key space
-    sleep 1
-done
-play_begun() {
-    awk -v d="$COUNTDOWN_DELAY" -v n="$COUNTDOWN_SECONDS" \
-        '$1 == "D" && $3 == d { c++; f = 0 } $1 == "F" && c >= n { f = 1 } END { exit !f }' "$LOG"
-}
-await "play after the countdown" "$WAIT_GAME" play_begun
+start_play
 
 # The window's place, then the mark as the screen shows it there before any switch.
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"

@@ -34,24 +34,7 @@ await "kiro window" "$WAIT_GAME" window_open
 xdotool mousemove --window "$(xdotool search --class kiro | head -1)" "$POINTER_X" "$POINTER_Y"
 
 # ---- Title screen to play ----
-# The title's key wait first drops the releases already queued, with 100 ms polls; a key sent
-# once its second poll has begun starts the game, whose countdown sleeps a second at a time.
-title_waits() { [ "$(count_lines D "$KEY_POLL_DELAY")" -ge 2 ]; }
-await "title screen" "$WAIT_GAME" title_waits
-countdown_begun() { [ "$(count_lines D "$COUNTDOWN_DELAY")" -ge 1 ]; }
-deadline=$((SECONDS + WAIT_GAME))
-until countdown_begun; do
-    kiro_running || fail "kiro ended on the title screen"
-    [ $SECONDS -lt $deadline ] || fail "no countdown after keys on the title screen"
-    xdotool key space
-    sleep 1
-done
-# The world step after the countdown's last second ends with a flip: steady play follows it.
-play_begun() {
-    awk -v d="$COUNTDOWN_DELAY" -v n="$COUNTDOWN_SECONDS" \
-        '$1 == "D" && $3 == d { c++; f = 0 } $1 == "F" && c >= n { f = 1 } END { exit !f }' "$LOG"
-}
-await "play after the countdown" "$WAIT_GAME" play_begun
+start_play
 
 # ---- The span: steering and firing ----
 # Each second: up, fire, a little to the right and back, down, fire, and F4, which sets the wave

@@ -15,6 +15,7 @@
 #include "SDL_ttf.h"
 #include "glifo.h"
 #include "lienzo.h"
+#include "main.h"
 
 // One cell of the stand-in sprite sheet below: its rectangle in the sheet, its solid colour and
 // the one pixel of it, (kx, ky) from its corner, left in the key colour to show transparency.
@@ -41,6 +42,21 @@ constexpr CeldaHoja sprites[] = {nave0,    nave1,    rota0,    rota1,      dispa
                                  enemigo1, enemigo2, enemigo3, explosion1, explosion2};
 constexpr int kAncho = 256, kAlto = 384;
 }  // namespace hoja
+
+// Nothing flying, nothing fired, the ship at rest at its start, a new game's counters.
+inline void mundoVacio()
+{
+    for (Disparo &d : disparo)
+        d = Disparo{0, 0, 0, 16};
+    for (Enemigo &e : enemigo)
+        e = Enemigo{0, 0, 0, 0, 0, 1, 16};
+    naveX = 10;
+    naveY = 220;
+    naveIX = naveIY = 0;
+    Puntos = 0;
+    vidas = 3;
+    nivel = 0;
+}
 
 // SDL stays up for the whole test process (every test runs in a process of its own).
 class Pantalla : public ::testing::Test {

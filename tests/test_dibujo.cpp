@@ -16,16 +16,10 @@ protected:
         Pantalla::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         hojaYFondo();
-        for (Disparo &d : disparo)
-            d = Disparo{0, 0, 0, 16};
-        for (Enemigo &e : enemigo)
-            e = Enemigo{0, 0, 0, 0, 0, 1, 16};
+        mundoVacio();
         naveX = 100;
         naveY = 100;
         naveE = 0;
-        Puntos = 0;
-        vidas = 3;
-        nivel = 0;
     }
     void TearDown() override
     {

@@ -45,20 +45,6 @@ Reentrada reentradaDelAzar()
     return r;
 }
 
-// Nothing flying, nothing fired, the ship at rest at its start.
-void mundoVacio()
-{
-    for (Disparo &d : disparo)
-        d = Disparo{0, 0, 0, 16};
-    for (Enemigo &e : enemigo)
-        e = Enemigo{0, 0, 0, 0, 0, 1, 16};
-    naveX = 10;
-    naveY = 220;
-    naveIX = naveIY = 0;
-    Puntos = 0;
-    vidas = 3;
-    nivel = 0;
-}
 
 class Mundo : public ::testing::Test {
 protected:
