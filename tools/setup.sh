@@ -2,9 +2,9 @@
 # Sourced by play.sh and test.sh; KIRO_PACKAGES lists what the caller needs.
 
 kiro_build_packages=(cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev
-                     libsdl-mixer1.2-dev libpng-dev libjpeg-dev fonts-dejavu-core)
+                     libsdl-mixer1.2-dev libpng-dev libjpeg-dev fonts-dejavu-extra)
 kiro_test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file procps man-db
-                    clang libclang-rt-14-dev libx11-dev gdb)
+                    clang libclang-rt-dev libx11-dev gdb)
 
 kiro_install_missing() {
     local missing=() p
