@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# test.sh -- installs what is missing, then runs every check in stages: tests, sanitizers, fuzzers, soak, the other SDL 1.2
-# Usage: ./test.sh [STAGE...]   (all stages by default: tests sanitizers fuzz soak compat)
+# test.sh -- installs what is missing, then runs every check in stages: tests, sanitizers, fuzzers, soak, the other SDL 1.2, a newcomer's set-up
+# Usage: ./test.sh [STAGE...]   (all stages by default: tests sanitizers fuzz soak compat fresh)
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
-kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}"
 
 JOBS=$(nproc)
 FUZZ_SECONDS=60     # per fuzzer
 SOAK_STEPS=3000     # world steps of the soak, about 51 ms each
 SANITIZED_JOURNEY=primera_vez
 COMPAT_JOURNEYS='primera_vez|teclas_f'   # a plain game, and the switch to full screen that differs
+FRESH_SUITES=(bookworm trixie)           # Debian 12 and Debian 13
+SKIPPED=77                               # a stage's status when it cannot run here
 
-# A sanitizer report ends the process with an error; libX11's leak at exit is not ours.
+# Limits in minutes, several times what each stage takes on two cores: a stage that hangs fails
+# when its limit is up, and the others still run.
+declare -A STAGE_MINUTES=([tests]=30 [sanitizers]=30 [fuzz]=15 [soak]=30 [compat]=30 [fresh]=75)
+
+# A sanitizer report ends the process with an error; the leaks at exit listed in the
+# suppressions are the libraries', not ours.
 sanitized() {
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0 \
         "$@"
+}
+
+# skip REASON: the stage cannot run here; the summary says why.
+skip() {
+    echo "$*" >"$SKIP_NOTE"
+    exit "$SKIPPED"
 }
 
 # The normal build: unit tests and every end-to-end journey.
@@ -51,9 +63,15 @@ stage_soak() {
     sanitized bash tests/e2e/soak.sh build-asan "$SOAK_STEPS"
 }
 
-# Debian 12's other SDL 1.2, the one on SDL 2, from a private unpacked copy that leaves the
-# system's alone: the unit tests, the start-up test and two journeys.
+# The other SDL 1.2, the one on SDL 2, from a private unpacked copy that leaves the system's
+# alone: the unit tests, the start-up test and two journeys. Where the system's SDL 1.2 is that
+# one already (Debian 13 has no other), the tests stage has run on it and there is nothing to add.
 stage_compat() {
+    local version
+    version=$(kiro_system_sdl_version)
+    if kiro_sdl_is_compat "$version"; then
+        skip "the system's only SDL 1.2 is $version, the one over SDL 2, which the tests stage tests; no other SDL 1.2 is packaged here"
+    fi
     . tools/sdl-compat.sh
     kiro_compat_cmake build-compat -DKIRO_TESTS=ON
     cmake --build build-compat -j "$JOBS"
@@ -62,27 +80,56 @@ stage_compat() {
     ctest --test-dir build-compat --output-on-failure -j "$JOBS" -R "^e2e\.(${COMPAT_JOURNEYS})\$"
 }
 
+# A newcomer on freshly bootstrapped Debian 12 and 13: the set-up, the build, the game's start
+# and the tests stage, from a clean clone of the committed HEAD.
+stage_fresh() {
+    local status=0
+    bash tools/fresh.sh "${FRESH_SUITES[@]}" | tee "$SKIP_NOTE.log" || status=$?
+    if [ "$status" -eq "$SKIPPED" ]; then
+        skip "$(sed -n 's/^fresh: skipped: //p' "$SKIP_NOTE.log")"
+    fi
+    return "$status"
+}
+
+# `test.sh --stage NAME NOTE` runs one stage alone, as the loop below does within its limit.
+if [ "${1:-}" = --stage ]; then
+    SKIP_NOTE=$3
+    set -e
+    "stage_$2"
+    exit 0
+fi
+
+kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}"
+
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(tests sanitizers fuzz soak compat)
-summary=() passed=0 failed=0
+[ ${#stages[@]} -gt 0 ] || stages=(tests sanitizers fuzz soak compat fresh)
+for stage in "${stages[@]}"; do
+    [ -n "${STAGE_MINUTES[$stage]:-}" ] || { echo "no such stage: $stage" >&2; exit 2; }
+done
+summary=() passed=0 failed=0 skipped=0
+note=$(mktemp)
+trap 'rm -f "$note" "$note.log"' EXIT
 for stage in "${stages[@]}"; do
     echo "==== $stage ===="
     started=$SECONDS
-    # Each stage stops at its first failing command; the others still run.
-    set +e
-    (set -e; "stage_$stage")
-    status=$?
-    set -e
+    : >"$note"
+    # Each stage stops at its first failing command; the others still run. timeout ends the
+    # stage's whole process group, its X servers and games included.
+    status=0
+    timeout --kill-after=30 "${STAGE_MINUTES[$stage]}m" bash "$0" --stage "$stage" "$note" || status=$?
     took=$((SECONDS - started))
-    if [ $status -eq 0 ]; then
-        result=passed passed=$((passed + 1))
-    else
-        result=FAILED failed=$((failed + 1))
-    fi
-    summary+=("$(printf '%-12s %-7s %3dm%02ds' "$stage" "$result" $((took / 60)) $((took % 60)))")
+    detail=
+    case $status in
+        0) result=passed passed=$((passed + 1)) ;;
+        "$SKIPPED") result=skipped skipped=$((skipped + 1)) detail="($(cat "$note"))" ;;
+        124|137) result=FAILED failed=$((failed + 1)) detail="(stopped at its limit of ${STAGE_MINUTES[$stage]} minutes)" ;;
+        *) result=FAILED failed=$((failed + 1)) ;;
+    esac
+    [ -z "$detail" ] || echo "$stage: $result $detail"
+    summary+=("$(printf '%-12s %-7s %3dm%02ds %s' "$stage" "$result" $((took / 60)) $((took % 60)) "$detail")")
 done
 
 echo "==== summary ===="
 printf '%s\n' "${summary[@]}"
-echo "stages passed: $passed of $((passed + failed))"
+echo "stages: $passed passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ]

@@ -18,6 +18,10 @@ kiro_compat_prepare() {
 
     # The compatibility layer loads the system's SDL 2 at run time.
     . "$KIRO_COMPAT_SOURCE/tools/setup.sh"
+    if kiro_sdl_is_compat "$(kiro_system_sdl_version)"; then
+        echo "the system's SDL 1.2 is already the one over SDL 2: there is no other to unpack" >&2
+        return 1
+    fi
     kiro_install_missing libsdl2-2.0-0 || return 1
 
     mkdir -p "$debs" || return 1

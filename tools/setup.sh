@@ -1,5 +1,5 @@
 # setup.sh -- installs the Debian packages kiro needs that are missing, then builds it
-# Sourced by play.sh and test.sh; KIRO_PACKAGES lists what the caller needs.
+# Sourced by play.sh and test.sh, which install the lists they need.
 
 kiro_build_packages=(cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev
                      libsdl-mixer1.2-dev libpng-dev libjpeg-dev fonts-dejavu-extra)
@@ -22,4 +22,15 @@ kiro_install_missing() {
 kiro_build() {
     cmake -S . -B build "$@"
     cmake --build build -j "$(nproc)"
+}
+
+# The SDL 1.2 the build finds, e.g. 1.2.15 (the classic library) or 1.2.68 (the one over SDL 2).
+kiro_system_sdl_version() {
+    pkg-config --modversion sdl
+}
+
+# kiro_sdl_is_compat VERSION: true for SDL 1.2 over SDL 2, whose versions start at 1.2.50.
+KIRO_COMPAT_FIRST_PATCH=50
+kiro_sdl_is_compat() {
+    [ "${1##*.}" -ge "$KIRO_COMPAT_FIRST_PATCH" ]
 }

@@ -10,20 +10,18 @@ RSS_EVERY=5          # seconds between two readings of the resident memory
 RSS_TOLERANCE_KB=512
 GDB_ATTACH=60        # seconds gdb may take to attach and set its breakpoint
 ESCAPE_ANSWER=30     # seconds for the game to end after Escape, a pause of its own included
+SECONDS_PER_STEP=0.2 # the limit for the steps: four times their pace, for the game's pauses and a slow machine
+STEPS_LIMIT=$(awk -v n="$STEPS_WANTED" -v s="$SECONDS_PER_STEP" 'BEGIN { printf "%d", n * s + 60 }')
+
+# An X screen of the game's own size shows the game's whole picture, unscaled, at its corner on
+# either SDL and in either mode: SDL 1.2 over SDL 2 scales full screen to fill the display, which
+# here is the game's size again.
+ROOT_W=$GAME_W ROOT_H=$GAME_H
 
 # Pixels that tell the screens apart: the name field's dark green, and two places that are
 # black on the title and name screens but not on the playfield's background.
 FIELD_PROBE=(355 135)
 BLACK_PROBES=(600 300 630 20)
-
-# The game is where its drawing window lies: centred in full screen, at the corner in a window.
-locate_game() {
-    if xwininfo -root -tree | grep -q "${GAME_W}x${GAME_H}+${FULL_X}+${FULL_Y} "; then
-        full_screen
-    else
-        windowed
-    fi
-}
 
 # screen_kind: "name", "title" or "play" (countdowns and the ship's destruction included).
 screen_kind() {
@@ -87,6 +85,8 @@ baseline= highest=0 keys=0 names=0 shown=play
 step "soak of $STEPS_WANTED world steps, seed $SEED"
 while kill -0 "$GDB_PID" 2>/dev/null; do
     kiro_running || fail "kiro ended during the soak: $(tail -20 "$WORK/stderr")"
+    [ $((SECONDS - started)) -lt "$STEPS_LIMIT" ] ||
+        fail "$STEPS_WANTED world steps not reached in $STEPS_LIMIT s (keys of play: $keys, name entries: $names, last seen: $shown)"
     if [ $SECONDS -ge $next_rss ]; then
         rss=$(rss_kb)
         echo "rss $((SECONDS - started)) s: $rss kB"
@@ -98,7 +98,6 @@ while kill -0 "$GDB_PID" 2>/dev/null; do
         next_rss=$((SECONDS + RSS_EVERY))
     fi
     snap
-    locate_game
     was=$shown shown=$(screen_kind)
     case $shown in
         name) key Return; [ "$was" = name ] || names=$((names + 1)) ;;

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# fresh.sh -- plays a newcomer: in a freshly bootstrapped minimal Debian, clones kiro, sets it up, builds and tests it
+# Usage: tools/fresh.sh SUITE...   (bookworm for Debian 12, trixie for Debian 13)
+#
+# Each system holds only the base, git, ca-certificates and sudo, as a new machine would, so a
+# package the set-up forgets fails here. In it, `./play.sh` must set up, build and start the game
+# (on SDL's dummy drivers, as there is no display), then `./test.sh tests` must pass from the set-up
+# it adds. The committed HEAD is what gets cloned.
+#
+# The bootstrapped bases and the downloaded packages are cached in KIRO_FRESH_CACHE
+# (/var/cache/kiro-fresh by default); without a cache everything is fetched anew.
+# Exits 77 without trying when it cannot run here: it needs root, debootstrap and a real root
+# directory (inside a chroot of its own kind it would bootstrap systems within systems).
+set -uo pipefail
+
+SKIPPED=77
+CACHE=${KIRO_FRESH_CACHE:-/var/cache/kiro-fresh}
+BASE_MAX_AGE_DAYS=30    # an older base is bootstrapped again, so the base system stays current
+BASE_PACKAGES=git,ca-certificates,sudo
+PLAY_SECONDS=5          # a game still running this long after its first line has started
+SOURCE=$(cd "$(dirname "$0")/.." && pwd)
+
+say() {
+    echo "fresh: $*"
+}
+
+skip() {
+    say "skipped: $*"
+    exit "$SKIPPED"
+}
+
+[ "$(id -u)" -eq 0 ] || skip "it needs root to bootstrap and enter the systems"
+command -v debootstrap >/dev/null || skip "it needs debootstrap (apt-get install debootstrap)"
+command -v unshare >/dev/null || skip "it needs unshare (util-linux)"
+[ "$(stat -c %d:%i /)" = "$(stat -Lc %d:%i /proc/1/root 2>/dev/null)" ] ||
+    skip "this is a chroot already; run it on the machine itself"
+[ $# -gt 0 ] || { echo "usage: $0 SUITE..." >&2; exit 2; }
+
+# The archive this machine uses, for the new systems too.
+mirror() {
+    local uri
+    uri=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
+    [ -n "$uri" ] || uri=$(awk '$1 == "deb" && $3 !~ /security/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# base SUITE: the cached tarball of a bootstrapped system, made when missing or old.
+base() {
+    local suite=$1 tarball=$CACHE/base-$1.tgz dir
+    if [ -f "$tarball" ] && [ -n "$(find "$tarball" -mtime -"$BASE_MAX_AGE_DAYS")" ]; then
+        echo "$tarball"
+        return 0
+    fi
+    dir=$(mktemp -d "$CACHE/bootstrap-$suite-XXXX") || return 1
+    say "bootstrapping $suite from $(mirror) (cached in $tarball)" >&2
+    if ! debootstrap --variant=minbase --include="$BASE_PACKAGES" "$suite" "$dir" "$(mirror)" \
+            >"$CACHE/debootstrap-$suite.log" 2>&1; then
+        tail -n 5 "$CACHE/debootstrap-$suite.log" >&2
+        rm -rf "$dir"
+        return 1
+    fi
+    rm -f "$dir"/etc/apt/sources.list "$dir"/etc/apt/sources.list.d/*
+    cat >"$dir/etc/apt/sources.list.d/debian.sources" <<EOF
+Types: deb
+URIs: $(mirror)
+Suites: $suite $suite-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    tar -C "$dir" -czf "$tarball.new" . && mv "$tarball.new" "$tarball"
+    local status=$?
+    rm -rf "$dir"
+    [ $status -eq 0 ] && echo "$tarball"
+}
+
+ROOT=
+unmount_root() {
+    [ -n "$ROOT" ] || return 0
+    local m
+    for m in var/cache/apt/archives sys dev/shm dev/pts dev proc; do
+        mountpoint -q "$ROOT/$m" && umount -l "$ROOT/$m"
+    done
+    # never delete through a mount that is still there
+    grep -q " $ROOT/" /proc/mounts || rm -rf "$ROOT"
+    ROOT=
+}
+trap unmount_root EXIT
+
+# inside [--own-network] COMMAND: runs COMMAND in the project's clone in the new system, with a
+# newcomer's environment and the caller's CI setting. A network of its own keeps the system's X
+# servers apart from the machine's: abstract X sockets are shared within a network, chroot or not.
+inside() {
+    local wrap=()
+    if [ "$1" = --own-network ]; then
+        wrap=(unshare --net)
+        shift
+    fi
+    "${wrap[@]}" chroot "$ROOT" /usr/bin/env -i HOME=/root TERM=dumb ${CI:+CI=$CI} \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        bash -c "cd /root/kiro && $1"
+}
+
+# The game started by ./play.sh with no display, on the dummy drivers: it prints its first line,
+# then waits on its title screen until it is ended.
+PLAY_CHECK="SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./play.sh >play.out 2>&1 &
+game=\$!
+until grep -q '^Profundidad bit=' play.out; do kill -0 \$game 2>/dev/null || exit 1; sleep 1; done
+sleep $PLAY_SECONDS
+kill \$game"
+
+# try SUITE: one newcomer's first day on SUITE.
+try() {
+    local suite=$1 tarball
+    mkdir -p "$CACHE/packages-$suite" || return 1
+    tarball=$(base "$suite") || { say "$suite: could not bootstrap"; return 1; }
+    ROOT=$(mktemp -d "$CACHE/root-$suite-XXXX") || return 1
+    chmod 755 "$ROOT"
+    tar -C "$ROOT" -xzf "$tarball" || return 1
+    cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
+    git clone -q "$SOURCE" "$ROOT/root/kiro" || { say "cannot clone $SOURCE"; return 1; }
+    mount --bind /proc "$ROOT/proc" && mount --bind /dev "$ROOT/dev" && mount --bind /sys "$ROOT/sys" &&
+        mount --bind "$CACHE/packages-$suite" "$ROOT/var/cache/apt/archives" || return 1
+
+    say "$suite: ./play.sh"
+    if ! inside "$PLAY_CHECK"; then
+        tail -n 20 "$ROOT/root/kiro/play.out"
+        say "$suite: ./play.sh did not set up, build and start the game"
+        return 1
+    fi
+
+    say "$suite: ./test.sh tests"
+    # The set-up needs the network; the tests do better without it.
+    inside '. tools/setup.sh && kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}"' ||
+        { say "$suite: the test set-up failed"; return 1; }
+    inside --own-network './test.sh tests' || { say "$suite: ./test.sh tests failed"; return 1; }
+}
+
+mkdir -p "$CACHE" || exit 1
+failed=()
+for suite in "$@"; do
+    try "$suite" || failed+=("$suite")
+    unmount_root
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    say "failed on: ${failed[*]}"
+    exit 1
+fi
+say "passed on: $*"
