@@ -32,7 +32,8 @@ skip() {
 [ "$(id -u)" -eq 0 ] || skip "it needs root to bootstrap and enter the systems"
 command -v debootstrap >/dev/null || skip "it needs debootstrap (apt-get install debootstrap)"
 command -v unshare >/dev/null || skip "it needs unshare (util-linux)"
-[ "$(stat -c %d:%i /)" = "$(stat -Lc %d:%i /proc/1/root 2>/dev/null)" ] ||
+# In a chroot no mount is seen at the root directory.
+awk '$5 == "/" { root = 1 } END { exit !root }' /proc/self/mountinfo ||
     skip "this is a chroot already; run it on the machine itself"
 [ $# -gt 0 ] || { echo "usage: $0 SUITE..." >&2; exit 2; }
 
