@@ -17,7 +17,7 @@ SKIPPED=77
 CACHE=${KIRO_FRESH_CACHE:-/var/cache/kiro-fresh}
 BASE_MAX_AGE_DAYS=30    # an older base is bootstrapped again, so the base system stays current
 BASE_PACKAGES=git,ca-certificates,sudo
-PLAY_SECONDS=5          # a game still running this long after its first line has started
+PLAY_SECONDS=5          # how long the game must keep running once ./play.sh has started it
 SOURCE=$(cd "$(dirname "$0")/.." && pwd)
 
 say() {
@@ -101,11 +101,13 @@ inside() {
         bash -c "cd /root/kiro && $1"
 }
 
-# The game started by ./play.sh with no display, on the dummy drivers: it prints its first line,
-# then waits on its title screen until it is ended.
+# ./play.sh with no display, on the dummy drivers: once it has set up and built the game, it
+# becomes the game, which waits on its title screen until it is ended. A game still running a few
+# seconds later has opened its screen and loaded every picture, font and sound, or it would have
+# ended (its lines stay in its output buffer until it ends).
 PLAY_CHECK="SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./play.sh >play.out 2>&1 &
 game=\$!
-until grep -q '^Profundidad bit=' play.out; do kill -0 \$game 2>/dev/null || exit 1; sleep 1; done
+until [ \"\$(readlink /proc/\$game/exe)\" = \"\$PWD/build/kiro\" ]; do kill -0 \$game 2>/dev/null || exit 1; sleep 1; done
 sleep $PLAY_SECONDS
 kill \$game"
 

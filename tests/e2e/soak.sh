@@ -100,7 +100,13 @@ while kill -0 "$GDB_PID" 2>/dev/null; do
     snap
     was=$shown shown=$(screen_kind)
     case $shown in
-        name) key Return; [ "$was" = name ] || names=$((names + 1)) ;;
+        name)
+            if [ "$was" != name ]; then
+                names=$((names + 1))
+                echo "name entry $names at $((SECONDS - started)) s"
+            fi
+            key Return
+            ;;
         title) key space ;;
         play) key "$(random_play_key)"; keys=$((keys + 1)) ;;
     esac
