@@ -98,7 +98,8 @@ inside() {
     fi
     "${wrap[@]}" chroot "$ROOT" /usr/bin/env -i HOME=/root TERM=dumb ${CI:+CI=$CI} \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        bash -c "cd /root/kiro && $1"
+        bash -c "cd /root/kiro || exit 1
+$1"
 }
 
 # ./play.sh with no display, on the dummy drivers: once it has set up and built the game, it

@@ -81,7 +81,10 @@ done
 
 RANDOM=$SEED
 started=$SECONDS next_rss=$SECONDS
-baseline= highest=0 keys=0 names=0 shown=play
+# The first game's end also settles memory: on SDL 1.2 over SDL 2 the title and name screens
+# take a few hundred kB the first time they are shown. So when the first name entry is over and
+# play is back, the baseline is read again.
+baseline= highest=0 keys=0 names=0 shown=play rebase=
 step "soak of $STEPS_WANTED world steps, seed $SEED"
 while kill -0 "$GDB_PID" 2>/dev/null; do
     kiro_running || fail "kiro ended during the soak: $(tail -20 "$WORK/stderr")"
@@ -90,8 +93,9 @@ while kill -0 "$GDB_PID" 2>/dev/null; do
     if [ $SECONDS -ge $next_rss ]; then
         rss=$(rss_kb)
         echo "rss $((SECONDS - started)) s: $rss kB"
-        if [ -z "$baseline" ] && [ $((SECONDS - started)) -ge $SETTLE ]; then
-            baseline=$rss
+        if { [ -z "$baseline" ] && [ $((SECONDS - started)) -ge $SETTLE ]; } || [ "$rebase" = now ]; then
+            baseline=$rss highest=0 baseline_at=$((SECONDS - started))
+            [ "$rebase" = now ] && rebase=done
         elif [ -n "$baseline" ] && [ "$rss" -gt "$highest" ]; then
             highest=$rss
         fi
@@ -104,11 +108,16 @@ while kill -0 "$GDB_PID" 2>/dev/null; do
             if [ "$was" != name ]; then
                 names=$((names + 1))
                 echo "name entry $names at $((SECONDS - started)) s"
+                [ -n "$rebase" ] || rebase=after
             fi
             key Return
             ;;
         title) key space ;;
-        play) key "$(random_play_key)"; keys=$((keys + 1)) ;;
+        play)
+            [ "$rebase" = after ] && [ -n "$baseline" ] && rebase=now
+            key "$(random_play_key)"
+            keys=$((keys + 1))
+            ;;
     esac
     sleep "$POLL"
 done
@@ -122,7 +131,7 @@ kiro_running || fail "kiro ended at the end of the soak"
 [ -n "$baseline" ] || fail "the soak was over before the memory baseline at $SETTLE s"
 final=$(rss_kb)
 [ "$final" -gt "$highest" ] && highest=$final
-step "resident memory: $baseline kB after $SETTLE s, at most $highest kB after, $final kB at the end"
+step "resident memory: $baseline kB after $baseline_at s, at most $highest kB after, $final kB at the end"
 [ "$highest" -le $((baseline + RSS_TOLERANCE_KB)) ] ||
     fail "resident memory grew from $baseline kB to $highest kB"
 
