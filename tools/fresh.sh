@@ -136,7 +136,14 @@ try() {
     # The set-up needs the network; the tests do better without it.
     inside '. tools/setup.sh && kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}"' ||
         { say "$suite: the test set-up failed"; return 1; }
-    inside --own-network './test.sh tests' || { say "$suite: ./test.sh tests failed"; return 1; }
+    if ! inside --own-network './test.sh tests'; then
+        # What the failed journeys saw outlives the system.
+        rm -rf "$SOURCE/build-fresh/$suite"
+        mkdir -p "$SOURCE/build-fresh/$suite"
+        cp -r "$ROOT/root/kiro/build/tests/e2e/artifacts" "$SOURCE/build-fresh/$suite/" 2>/dev/null
+        say "$suite: ./test.sh tests failed; the journeys' screenshots are in build-fresh/$suite"
+        return 1
+    fi
 }
 
 mkdir -p "$CACHE" || exit 1
