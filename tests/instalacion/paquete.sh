@@ -15,24 +15,27 @@ copy_sources() {  # destination
         done | tar --null -T - -cf -) | tar -xf - --no-same-permissions -C "$1"
 }
 
-build_package() {  # source_folder umask
+# The build folder lies beside the sources, so neither path can hide inside the other.
+build_package() {  # source_folder build_folder umask
     (
-        umask "$2"
+        umask "$3"
         copy_sources "$1"
-        cmake -S "$1" -B "$1/build-deb" -DKIRO_DEB=ON -DKIRO_TESTS=OFF
-        SOURCE_DATE_EPOCH=$commit_time cmake --build "$1/build-deb" --target deb -j "$(nproc)"
-    ) >"$work/build.log" 2>&1 || fail "building the package in $1: $(tail -n 30 "$work/build.log")"
+        cmake -S "$1" -B "$2" -DKIRO_DEB=ON -DKIRO_TESTS=OFF
+        SOURCE_DATE_EPOCH=$commit_time cmake --build "$2" --target deb -j "$(nproc)"
+    ) >"$work/build.log" 2>&1 || fail "building the package in $2: $(tail -n 30 "$work/build.log")"
 }
 
 first=$work/one/kiro
+first_build=$work/one/build
 second=$work/a/longer/way/to/another-kiro
-build_package "$first" 022
-build_package "$second" 077
-debs=("$first"/build-deb/kiro_*.deb)
+second_build=$work/a/longer/way/to/out
+build_package "$first" "$first_build" 022
+build_package "$second" "$second_build" 077
+debs=("$first_build"/kiro_*.deb)
 expect_eq "packages made" "${#debs[@]}" 1
 deb=${debs[0]}
 [ -f "$deb" ] || fail "cpack made no kiro_*.deb"
-other=$second/build-deb/$(basename "$deb")
+other=$second_build/$(basename "$deb")
 if ! cmp "$deb" "$other"; then
     dpkg-deb -c "$deb" >"$work/one.list"
     dpkg-deb -c "$other" >"$work/other.list"
@@ -46,12 +49,12 @@ cp "$deb" "$package_dir/"
 
 # cpack alone under another umask refuses, rather than make a different package.
 status=0
-(cd "$second/build-deb" && umask 077 && cpack) >"$work/cpack.log" 2>&1 || status=$?
+(cd "$second_build" && umask 077 && cpack) >"$work/cpack.log" 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "cpack ran under umask 077"
 expect_contains "cpack's message" "$(flatten "$work/cpack.log")" "--target deb"
 
 # A package build installs under its staging folder; the uninstall refuses to apply that to /usr.
 status=0
-cmake --build "$first/build-deb" --target uninstall >"$work/uninstall.log" 2>&1 || status=$?
+cmake --build "$first_build" --target uninstall >"$work/uninstall.log" 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "the uninstall ran after a package build"
 expect_contains "the uninstall's message" "$(flatten "$work/uninstall.log")" "package build"
