@@ -1,13 +1,13 @@
-# install.cmake -- installing kiro as a desktop game, and packaging it as a .deb with CPack
+# install.cmake -- installing kiro as a desktop game, and undoing that install
 include(GNUInstallDirs)
 
 # The game reads these from its working directory; the launcher links them into the player's
-# folder, which also holds the high scores, so the installed copies stay read-only.
+# folder, which also holds the high scores, so the installed copies stay read-only. They lie in
+# share/games/kiro, apart from the player's folder even when the prefix is ~/.local.
 set(KIRO_RUNTIME_FILES nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav
     avolver.wav aover.wav ainit.wav abeep.wav)
 set(KIRO_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/kiro)
-set(KIRO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/kiro)
-set(KIRO_APP_ID org.example.kiro)
+set(KIRO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/games/kiro)
 set(KIRO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(KIRO_PACKAGING_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
 
@@ -26,51 +26,82 @@ kiro_path_from_bindir(KIRO_LAUNCHER_TO_DATA "${KIRO_DATA_DIR}")
 list(JOIN KIRO_RUNTIME_FILES " " KIRO_RUNTIME_FILES_SH)
 configure_file(${KIRO_PACKAGING_DIR}/kiro.in ${KIRO_PACKAGING_BUILD_DIR}/kiro @ONLY)
 
-# Debian wants manual pages compressed, without a time stamp so builds repeat byte for byte.
+# One list of keywords for the menu entry and the software centres.
+set(KIRO_KEYWORDS shooter arcade space ship)
+list(JOIN KIRO_KEYWORDS ";" KIRO_DESKTOP_KEYWORDS)
+string(APPEND KIRO_DESKTOP_KEYWORDS ";")
+list(TRANSFORM KIRO_KEYWORDS REPLACE "(.+)" "    <keyword>\\1</keyword>" OUTPUT_VARIABLE KIRO_METAINFO_KEYWORDS)
+list(JOIN KIRO_METAINFO_KEYWORDS "\n" KIRO_METAINFO_KEYWORDS)
+set(KIRO_METAINFO ${KIRO_PACKAGING_BUILD_DIR}/${KIRO_APP_ID}.metainfo.xml)
+configure_file(${KIRO_PACKAGING_DIR}/kiro.desktop.in ${KIRO_PACKAGING_BUILD_DIR}/kiro.desktop @ONLY)
+configure_file(${KIRO_PACKAGING_DIR}/metainfo.xml.in ${KIRO_METAINFO} @ONLY)
+configure_file(${KIRO_PACKAGING_DIR}/kiro.6.in ${KIRO_PACKAGING_BUILD_DIR}/kiro.6 @ONLY)
+configure_file(${KIRO_PACKAGING_DIR}/copyright.in ${KIRO_PACKAGING_BUILD_DIR}/copyright @ONLY)
+
+# Debian wants the manual page and the changelog compressed, without a time stamp so builds
+# repeat byte for byte; the changelog is NEWS in Debian's form.
 find_program(KIRO_GZIP gzip REQUIRED)
 set(KIRO_MAN_PAGE ${KIRO_PACKAGING_BUILD_DIR}/kiro.6.gz)
+set(KIRO_CHANGELOG ${KIRO_PACKAGING_BUILD_DIR}/changelog)
 add_custom_command(OUTPUT ${KIRO_MAN_PAGE}
-  COMMAND ${KIRO_GZIP} -9 -n -c ${KIRO_PACKAGING_DIR}/kiro.6 > ${KIRO_MAN_PAGE}
-  DEPENDS ${KIRO_PACKAGING_DIR}/kiro.6
+  COMMAND ${KIRO_GZIP} -9 -n -c ${KIRO_PACKAGING_BUILD_DIR}/kiro.6 > ${KIRO_MAN_PAGE}
+  DEPENDS ${KIRO_PACKAGING_BUILD_DIR}/kiro.6
   COMMENT "Compressing the manual page")
-add_custom_target(man_page ALL DEPENDS ${KIRO_MAN_PAGE})
+add_custom_command(OUTPUT ${KIRO_CHANGELOG}.gz
+  COMMAND ${CMAKE_COMMAND} -DNEWS=${CMAKE_SOURCE_DIR}/NEWS -DCHANGELOG=${KIRO_CHANGELOG}
+    "-DMAINTAINER=${KIRO_MAINTAINER}" -P ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
+  COMMAND ${KIRO_GZIP} -9 -n -f ${KIRO_CHANGELOG}
+  DEPENDS ${CMAKE_SOURCE_DIR}/NEWS ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
+  COMMENT "Writing the changelog from NEWS" VERBATIM)
+add_custom_target(documents ALL DEPENDS ${KIRO_MAN_PAGE} ${KIRO_CHANGELOG}.gz)
 
-set(KIRO_READ_ONLY OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # Folders every user can enter, whatever the umask of whoever installs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(KIRO_READ_ONLY OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# The folders the install writes into; the uninstall removes those the install made, once empty.
+set(KIRO_ICON_DIRS)
+foreach(size ${KIRO_ICON_SIZES})
+  list(APPEND KIRO_ICON_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+set(KIRO_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${KIRO_GAME_DIR} ${KIRO_DATA_DIR}
+    ${CMAKE_INSTALL_DATADIR}/applications ${KIRO_ICON_DIRS} ${CMAKE_INSTALL_DATADIR}/metainfo
+    ${CMAKE_INSTALL_MANDIR}/man6 ${CMAKE_INSTALL_DOCDIR})
+set(KIRO_INSTALL_RECORD ${CMAKE_BINARY_DIR}/install_record.cmake)
+set(KIRO_RECORD_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_record.cmake)
+install(CODE "set(KIRO_INSTALL_DIRS \"${KIRO_INSTALL_DIRS}\")
+set(KIRO_INSTALL_RECORD \"${KIRO_INSTALL_RECORD}\")
+set(KIRO_RECORD_STEP before)
+include(\"${KIRO_RECORD_SCRIPT}\")")
+
 install(TARGETS kiro RUNTIME DESTINATION ${KIRO_GAME_DIR})
+# A stripped program keeps no compiler notes either, as Debian's own packages do.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KIRO_GAME_DIR}/kiro\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 install(PROGRAMS ${KIRO_PACKAGING_BUILD_DIR}/kiro DESTINATION ${CMAKE_INSTALL_BINDIR})
 list(TRANSFORM KIRO_RUNTIME_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE KIRO_RUNTIME_PATHS)
 install(FILES ${KIRO_RUNTIME_PATHS} DESTINATION ${KIRO_DATA_DIR} PERMISSIONS ${KIRO_READ_ONLY})
-install(FILES ${KIRO_PACKAGING_DIR}/kiro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+install(FILES ${KIRO_PACKAGING_BUILD_DIR}/kiro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
   PERMISSIONS ${KIRO_READ_ONLY})
-foreach(size 64 128)
+foreach(size icon_dir IN ZIP_LISTS KIRO_ICON_SIZES KIRO_ICON_DIRS)
   install(FILES ${CMAKE_BINARY_DIR}/kiro-${size}.png RENAME kiro.png PERMISSIONS ${KIRO_READ_ONLY}
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    DESTINATION ${icon_dir})
 endforeach()
-install(FILES ${KIRO_PACKAGING_DIR}/${KIRO_APP_ID}.metainfo.xml
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo PERMISSIONS ${KIRO_READ_ONLY})
+install(FILES ${KIRO_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo PERMISSIONS ${KIRO_READ_ONLY})
 install(FILES ${KIRO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 PERMISSIONS ${KIRO_READ_ONLY})
+install(FILES ${KIRO_PACKAGING_BUILD_DIR}/copyright ${KIRO_CHANGELOG}.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} PERMISSIONS ${KIRO_READ_ONLY})
 
-# `cpack -G DEB` in the build folder: the same install under /usr, its library dependencies
-# computed by dpkg-shlibdeps; the font is the copy in the package, so no font package is needed.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME kiro)
-set(CPACK_PACKAGE_VENDOR "The kiro developers")
-set(CPACK_PACKAGE_CONTACT "The kiro developers <kiro-dev@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small single-player arcade shooter")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Steer your ship on the left of the screen and shoot to the right, where\n"
-  "waves of fourteen enemies fly in from the right in two columns, drift,\n"
-  "bounce and come back until they are shot or ram you. Every cleared wave\n"
-  "makes the next one faster. The five best scores are kept for each player\n"
-  "in ~/.local/share/kiro.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.org/kiro)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(CPack)
+# The record's second half, after the last file: what this install put where.
+install(CODE "set(KIRO_RECORD_STEP after)
+include(\"${KIRO_RECORD_SCRIPT}\")")
+
+# `cmake --build build --target uninstall` removes what the last install from this folder put in
+# place, and refuses after a staged (DESTDIR) install or a package build.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DKIRO_INSTALL_RECORD=${KIRO_INSTALL_RECORD}
+    -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing what the last install from this build folder put in place" VERBATIM)

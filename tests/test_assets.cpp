@@ -84,8 +84,13 @@ TEST_P(PngHeader, HasExpectedSizeAndColourType)
 
 INSTANTIATE_TEST_SUITE_P(Images, PngHeader,
                          testing::Values(PngCase{{"nave.png"}, 256, 384, kPngColourRgb},
+                                         PngCase{{"kiro-16.png"}, 16, 16, kPngColourRgba},
+                                         PngCase{{"kiro-24.png"}, 24, 24, kPngColourRgba},
+                                         PngCase{{"kiro-32.png"}, 32, 32, kPngColourRgba},
+                                         PngCase{{"kiro-48.png"}, 48, 48, kPngColourRgba},
                                          PngCase{{"kiro-64.png"}, 64, 64, kPngColourRgba},
-                                         PngCase{{"kiro-128.png"}, 128, 128, kPngColourRgba}),
+                                         PngCase{{"kiro-128.png"}, 128, 128, kPngColourRgba},
+                                         PngCase{{"kiro-256.png"}, 256, 256, kPngColourRgba}),
                          kCaseName);
 
 // ---- Sprite sheet -----------------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 # comun.sh -- shared steps of the install tests: scratch folder, checks, a virtual X server, the game's screen
-# Sourced by each test; CTest passes KIRO_BUILD_DIR, KIRO_PREFIX (the fixture's install) and KIRO_VERSION.
+# Sourced by each test; CTest passes KIRO_SOURCE_DIR, KIRO_BUILD_DIR, KIRO_PREFIX (the fixture's
+# install), KIRO_PACKAGE_DIR (the fixture's .deb) and KIRO_VERSION.
 set -euo pipefail
 
+source_dir=${KIRO_SOURCE_DIR:?}
 build_dir=${KIRO_BUILD_DIR:?}
 prefix=${KIRO_PREFIX:?}
+package_dir=${KIRO_PACKAGE_DIR:?}
 work=$(mktemp -d)
 cleanups=()
 on_exit() {
@@ -18,6 +21,8 @@ trap on_exit EXIT
 # What the game reads from its working directory; the launcher links exactly these.
 runtime_files=(nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav avolver.wav aover.wav
                ainit.wav abeep.wav)
+data_subdir=share/games/kiro
+icon_sizes=(16 24 32 48 64 128 256)
 mixer_failure='Error SDL Mixer_Init:'
 retry_notice='no sound device could be opened'
 
@@ -36,6 +41,12 @@ expect_eq() {  # what actual expected
 
 expect_contains() {  # what file text
     grep -qF -- "$3" "$2" || fail "$1 does not contain '$3': $(cat "$2")"
+}
+
+# CMake wraps its messages; the words of a log on one line, one space between them.
+flatten() {  # file
+    tr -s ' \n' '  ' <"$1" >"$1.flat"
+    echo "$1.flat"
 }
 
 expect_lacks() {  # what file text
@@ -64,16 +75,49 @@ running() {  # pid
     [[ $state != Z* ]]
 }
 
-# An install from a test rewrites the build's install_manifest.txt; the builder's own list comes
-# back afterwards, so removing what it names never removes a test's paths instead.
+# An install from a test rewrites the build's install_manifest.txt and the uninstall's record;
+# the builder's own come back afterwards, so an uninstall never removes a test's paths instead.
 keep_manifest() {
-    local manifest=$build_dir/install_manifest.txt
-    if [ -e "$manifest" ]; then
-        cp -p "$manifest" "$work/manifest.kept"
-        cleanups+=("mv -f $(printf %q "$work/manifest.kept") $(printf %q "$manifest")")
-    else
-        cleanups+=("rm -f $(printf %q "$manifest")")
-    fi
+    local list kept
+    for list in install_manifest.txt install_record.cmake; do
+        kept=$work/$list.kept
+        if [ -e "$build_dir/$list" ]; then
+            cp -p "$build_dir/$list" "$kept"
+            cleanups+=("mv -f $(printf %q "$kept") $(printf %q "$build_dir/$list")")
+        else
+            cleanups+=("rm -f $(printf %q "$build_dir/$list")")
+        fi
+    done
+}
+
+# The files every install makes, relative to its prefix, with their modes: "MODE PATH" lines.
+expected_tree() {  # launcher_folder
+    echo "755 $1/kiro"
+    echo "755 libexec/kiro/kiro"
+    for file in "${runtime_files[@]}"; do
+        echo "644 $data_subdir/$file"
+    done
+    echo "644 share/applications/kiro.desktop"
+    for size in "${icon_sizes[@]}"; do
+        echo "644 share/icons/hicolor/${size}x${size}/apps/kiro.png"
+    done
+    echo "644 share/metainfo/org.example.kiro.metainfo.xml"
+    echo "644 share/man/man6/kiro.6.gz"
+    echo "644 share/doc/kiro/copyright"
+    echo "644 share/doc/kiro/changelog.gz"
+}
+
+# The launcher run to its end without a terminal; sets status.
+run_launcher() {  # launcher [VAR=value...] [-- ARGUMENT...]
+    local launcher=$1 settings=()
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        settings+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || shift
+    status=0
+    env "${settings[@]}" "$launcher" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
 }
 
 # ---- the virtual X server and the game's window ----
@@ -91,11 +135,12 @@ start_x() {
     export DISPLAY=:$(cat "$display_file")
 }
 
-# Starts the launcher in a process group of its own, so a game left running can be ended with it.
+# Starts the launcher in a process group of its own, so a game left running can be ended with it,
+# and with SIGINT as a terminal leaves it (a background job of a script would ignore it).
 start_launcher() {  # launcher [VAR=value...]
     local launcher=$1
     shift
-    setsid env "$@" "$launcher" >"$work/out" 2>"$work/err" &
+    setsid env --default-signal=INT "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null &
     launcher_pid=$!
     cleanups+=("kill -KILL -- -$launcher_pid 2>/dev/null || true")
 }
@@ -136,7 +181,7 @@ wait_title_screen() {
     done
 }
 
-# The running game is the launcher's child (its command substitution runs the game with exec).
+# The running game is the launcher's child (the subshell that starts it runs it with exec).
 game_pid() {
     pgrep -P "$launcher_pid" -x kiro || fail "no game process under the launcher"
 }

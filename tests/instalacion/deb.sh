@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# deb.sh -- the Debian package from CPack: control fields, computed dependencies, contents, a working launcher
+# deb.sh -- the Debian package: control fields, computed dependencies, contents, hardening, a working launcher
 . "$(dirname "$0")/comun.sh"
 
-keep_manifest
-cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/pack" >"$work/cpack.log" 2>&1 ||
-    fail "cpack: $(cat "$work/cpack.log")"
-debs=("$work"/pack/kiro_*.deb)
+debs=("$package_dir"/kiro_*.deb)
 expect_eq "packages made" "${#debs[@]}" 1
 deb=${debs[0]}
-[ -f "$deb" ] || fail "cpack made no kiro_*.deb: $(cat "$work/cpack.log")"
+[ -f "$deb" ] || fail "no package in $package_dir"
 
 field() {
     dpkg-deb -f "$deb" "$1"
@@ -27,30 +24,33 @@ for package in libc6 libsdl1.2debian libsdl-image1.2 libsdl-ttf2.0-0 libsdl-mixe
 done
 [[ $depends != *fonts-* ]] || fail "Depends names a font package: $depends"
 
-expected=$work/expected
-{
-    echo "-rwxr-xr-x root/root ./usr/bin/kiro"
-    echo "-rwxr-xr-x root/root ./usr/libexec/kiro/kiro"
-    for file in "${runtime_files[@]}"; do
-        echo "-rw-r--r-- root/root ./usr/share/kiro/$file"
-    done
-    echo "-rw-r--r-- root/root ./usr/share/applications/kiro.desktop"
-    echo "-rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/kiro.png"
-    echo "-rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/kiro.png"
-    echo "-rw-r--r-- root/root ./usr/share/metainfo/org.example.kiro.metainfo.xml"
-    echo "-rw-r--r-- root/root ./usr/share/man/man6/kiro.6.gz"
-} | sort -k3 >"$expected"
+# The install's tree under /usr, with the launcher in /usr/games, every file root's.
+expected_tree games | sed 's/^755 /-rwxr-xr-x root\/root .\/usr\//; s/^644 /-rw-r--r-- root\/root .\/usr\//' |
+    sort -k3 >"$work/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3 >"$work/contents"
-diff -u "$expected" "$work/contents" || fail "the package's files differ from the expected ones"
+diff -u "$work/expected" "$work/contents" || fail "the package's files differ from the expected ones"
 folders=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')
 expect_eq "folders not root's with mode 755" "$folders" ""
 
-# The packaged launcher, unpacked anywhere, finds the packaged game and files beside it.
+# Debian's hardening: fortified calls, the stack protector, a read-only GOT bound at start, PIE.
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-[[ $(file -b "$unpacked/usr/libexec/kiro/kiro") == *", stripped"* ]] || fail "the packaged program is not stripped"
-status=0
-env HOME="$work/home" XDG_DATA_HOME= SDL_VIDEODRIVER=nonexistent "$unpacked/usr/bin/kiro" \
-    >"$work/out" 2>"$work/err" </dev/null || status=$?
+program=$unpacked/usr/libexec/kiro/kiro
+[[ $(file -b "$program") == *", stripped"* ]] || fail "the packaged program is not stripped"
+symbols=$(readelf --dyn-syms -W "$program")
+grep -qE ' __[a-z_]+_chk(@|$)' <<<"$symbols" || fail "the packaged program calls no fortified function"
+grep -q ' __stack_chk_fail' <<<"$symbols" || fail "the packaged program has no stack protector"
+readelf -d "$program" | grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "the packaged program is not bound now"
+readelf -l "$program" | grep -q GNU_RELRO || fail "the packaged program has no RELRO"
+readelf -h "$program" | grep -q 'DYN ' || fail "the packaged program is not position-independent"
+
+# The changelog and the copyright, where Debian looks for them.
+zcat "$unpacked/usr/share/doc/kiro/changelog.gz" | head -n 1 | grep -qF "kiro ($KIRO_VERSION)" ||
+    fail "the package's changelog does not open with $KIRO_VERSION"
+expect_contains "the copyright file" "$unpacked/usr/share/doc/kiro/copyright" "License: GPL-3.0-or-later"
+expect_contains "the copyright file" "$unpacked/usr/share/doc/kiro/copyright" "License: Bitstream-Vera"
+
+# The packaged launcher, unpacked anywhere, finds the packaged game and files beside it.
+run_launcher "$unpacked/usr/games/kiro" HOME="$work/home" XDG_DATA_HOME= SDL_VIDEODRIVER=nonexistent
 expect_eq "status of the packaged game without video" "$status" 1
-expect_links "$work/home/.local/share/kiro" "$unpacked/usr/share/kiro"
+expect_links "$work/home/.local/share/kiro" "$unpacked/usr/$data_subdir"

@@ -1,21 +1,58 @@
 #!/usr/bin/env bash
-# desinstalar.sh -- an install into a DESTDIR staging, undone from install_manifest.txt, leaves no file
+# desinstalar.sh -- the uninstall target: exactly the last install's files and the folders it made, never after a DESTDIR install
 . "$(dirname "$0")/comun.sh"
 
-stage=$work/stage
-manifest=$build_dir/install_manifest.txt
 keep_manifest
-DESTDIR=$stage cmake --install "$build_dir" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
-installed_count=$(find "$stage" ! -type d | wc -l)
-[ "$installed_count" -gt 0 ] || fail "nothing was installed into $stage"
+target=$work/target
+uninstall() {  # sets status
+    status=0
+    cmake --build "$build_dir" --target uninstall >"$work/uninstall.log" 2>&1 || status=$?
+}
+install_into() {  # prefix
+    cmake --install "$build_dir" --strip --prefix "$1" >"$work/install.log" ||
+        fail "cmake --install: $(cat "$work/install.log")"
+}
 
-# The manifest names the installed paths without DESTDIR, and its last line has no newline.
-listed=0
-while IFS= read -r path || [ -n "$path" ]; do
-    [ -n "$path" ] || continue
-    [ -e "$stage$path" ] || [ -L "$stage$path" ] || fail "the manifest names $path, which was not installed"
-    rm -- "$stage$path"
-    listed=$((listed + 1))
-done <"$manifest"
-expect_eq "files left after removing the manifest's" "$(find "$stage" ! -type d)" ""
-expect_eq "files listed in the manifest" "$listed" "$installed_count"
+# What was there before, a file of another program and an empty folder, stays.
+mkdir -p "$target/bin" "$target/share/applications"
+echo "another program" >"$target/bin/another"
+before=$(cd "$target" && find . | sort)
+install_into "$target"
+install_into "$target"  # twice: the folders the first one made stay the install's own
+uninstall
+expect_eq "status of the uninstall" "$status" 0
+expect_eq "what the uninstall left" "$(cd "$target" && find . | sort)" "$before"
+uninstall
+[ "$status" -ne 0 ] || fail "a second uninstall found something to remove"
+expect_contains "the second uninstall's message" "$(flatten "$work/uninstall.log")" "nothing to uninstall"
+
+# A file changed since the install is left in place and named, with the folders that hold it.
+install_into "$target"
+changed=$target/share/man/man6/kiro.6.gz
+echo "changed" >"$changed"
+uninstall
+expect_eq "status of the uninstall with a changed file" "$status" 0
+expect_contains "the uninstall's messages" "$work/uninstall.log" "changed since the install: $changed"
+expect_eq "what is left beside the changed file" "$(cd "$target" && find . ! -type d | sort)" \
+    "$(printf '%s\n' ./bin/another ./share/man/man6/kiro.6.gz)"
+rm -r "$target/share/man"
+
+# A staged install names paths it never wrote; after one, the uninstall refuses and the real
+# install stays whole.
+install_into "$target"
+installed=$(checksums "$target")
+DESTDIR=$work/stage cmake --install "$build_dir" --prefix "$target" >"$work/install.log" ||
+    fail "cmake --install with DESTDIR: $(cat "$work/install.log")"
+[ -x "$work/stage$target/bin/kiro" ] || fail "nothing was staged under DESTDIR"
+expect_eq "folders staged without mode 755" "$(find "$work/stage$target" -type d ! -perm 755)" ""
+uninstall
+[ "$status" -ne 0 ] || fail "the uninstall ran after a DESTDIR install"
+expect_contains "the uninstall's message" "$(flatten "$work/uninstall.log")" "staged under DESTDIR"
+expect_eq "the real install after the refused uninstall" "$(checksums "$target")" "$installed"
+
+# DESTDIR set for the uninstall itself is refused too.
+install_into "$target"
+status=0
+DESTDIR=$work/stage cmake --build "$build_dir" --target uninstall >"$work/uninstall.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "the uninstall ran with DESTDIR set"
+expect_eq "the real install after the refused uninstall" "$(checksums "$target")" "$installed"

@@ -6,36 +6,76 @@ not_prepared=3
 # No display is needed: SDL's dummy video runs the game headless, an unknown driver stops it at once.
 headless=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 no_video=(SDL_VIDEODRIVER=nonexistent)
-
-run_launcher() {  # launcher [VAR=value...]; sets status
-    local launcher=$1
-    shift
-    status=0
-    env "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null || status=$?
-}
+launcher=$prefix/bin/kiro
 
 # A data home below a plain file cannot hold a folder, even for root.
 touch "$work/plain_file"
-run_launcher "$prefix/bin/kiro" XDG_DATA_HOME="$work/plain_file/data" "${no_video[@]}"
+run_launcher "$launcher" XDG_DATA_HOME="$work/plain_file/data" "${no_video[@]}"
 expect_eq "status when the folder cannot be made" "$status" "$not_prepared"
 expect_contains "the launcher's message" "$work/err" "cannot make the folder for your high scores"
 
-run_launcher "$prefix/bin/kiro" -u XDG_DATA_HOME -u HOME "${no_video[@]}"
+run_launcher "$launcher" -u XDG_DATA_HOME -u HOME "${no_video[@]}"
 expect_eq "status without XDG_DATA_HOME and HOME" "$status" "$not_prepared"
 expect_contains "the launcher's message" "$work/err" "neither XDG_DATA_HOME nor HOME is set"
 
-# An empty XDG_DATA_HOME means ~/.local/share; SDL's start-up failure comes back as status 1, alone.
-run_launcher "$prefix/bin/kiro" XDG_DATA_HOME= HOME="$work/home" "${no_video[@]}"
-expect_eq "status when SDL cannot start" "$status" 1
-expect_links "$work/home/.local/share/kiro" "$prefix/share/kiro"
+# An empty or relative XDG_DATA_HOME means ~/.local/share; SDL's start-up failure comes back as
+# status 1, alone.
+mkdir "$work/cwd"
+for data_home in "" relative/data ./data; do
+    rm -rf "$work/home"
+    (cd "$work/cwd" && run_launcher "$launcher" XDG_DATA_HOME="$data_home" HOME="$work/home" "${no_video[@]}"
+     expect_eq "status when SDL cannot start, XDG_DATA_HOME='$data_home'" "$status" 1)
+    expect_links "$work/home/.local/share/kiro" "$prefix/$data_subdir"
+    expect_eq "folders made in the working folder" "$(ls -A "$work/cwd")" ""
+done
 expect_lacks "the launcher's messages" "$work/err" "$retry_notice"
 
-# A picture missing from the install: the game's status 2 comes through.
+# A complete player's folder the player cannot write is used as it is; the game then reports its
+# own failures to save. Root writes anywhere, so the launcher runs as nobody for this.
+as_player=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+run_as_player() {  # [VAR=value...]; sets status
+    status=0
+    "${as_player[@]}" env "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null || status=$?
+}
+read_only=$work/read_only
+mkdir -p "$read_only/kiro"
+chmod 755 "$work" "$read_only"
+for file in "${runtime_files[@]}"; do
+    ln -s "$prefix/$data_subdir/$file" "$read_only/kiro/$file"
+done
+chmod 555 "$read_only/kiro"
+run_as_player XDG_DATA_HOME="$read_only" "${no_video[@]}"
+expect_eq "status in a complete read-only folder" "$status" 1
+rm "$read_only/kiro/nave.png" 2>/dev/null || { chmod u+w "$read_only/kiro" && rm "$read_only/kiro/nave.png"; }
+chmod 555 "$read_only/kiro"
+run_as_player XDG_DATA_HOME="$read_only" "${no_video[@]}"
+expect_eq "status in an incomplete read-only folder" "$status" "$not_prepared"
+expect_contains "the launcher's message" "$work/err" "cannot place the game's files in $read_only/kiro"
+
+# A data home whose kiro folder is the installed one: the launcher will not mix the two.
+run_launcher "$launcher" XDG_DATA_HOME="$prefix/share/games" "${no_video[@]}"
+expect_eq "status when the game folder is the installed one" "$status" "$not_prepared"
+expect_contains "the launcher's message" "$work/err" "is the installed game's own folder"
+
+# An installed file missing: the launcher says which, before the game fails on it.
 broken=$work/broken
 cp -a "$prefix" "$broken"
-rm "$broken/share/kiro/nave.png"
+for file in nave.png ainit.wav; do
+    cp -a "$prefix/$data_subdir/$file" "$work/kept"
+    rm "$broken/$data_subdir/$file"
+    run_launcher "$broken/bin/kiro" XDG_DATA_HOME="$work/data" "${headless[@]}"
+    expect_eq "status when $file is missing" "$status" "$not_prepared"
+    expect_contains "the launcher's message" "$work/err" "$broken/$data_subdir/$file is missing"
+    mv "$work/kept" "$broken/$data_subdir/$file"
+done
+
+# A picture that is there but cannot be read as one: the game's status 2 comes through.
+echo "not a picture" >"$broken/$data_subdir/nave.png"
 run_launcher "$broken/bin/kiro" XDG_DATA_HOME="$work/data" "${headless[@]}"
-expect_eq "status when a picture is missing" "$status" 2
+expect_eq "status when a picture is damaged" "$status" 2
 expect_contains "the game's output shown by the launcher" "$work/out" "nave.png"
 
 rm -r "$broken/libexec"

@@ -43,7 +43,8 @@ wait_title_screen
 pid=$(game_pid)
 expect_eq "game's working folder" "$(readlink "/proc/$pid/cwd")" "$player_dir"
 expect_eq "game's program" "$(readlink "/proc/$pid/exe")" "$first_prefix/libexec/kiro/kiro"
-expect_links "$player_dir" "$first_prefix/share/kiro"
+expect_links "$player_dir" "$first_prefix/$data_subdir"
+expect_contains "the game's output while it runs" "$work/out" "OK MIX"
 name_pixels=$(count_pixels "$game_window" "$name_colour" "$names_area") || fail "no shot of the window"
 expect_eq "yellow name pixels of the empty table" "$name_pixels" 0
 press Escape
@@ -51,6 +52,8 @@ wait_launcher
 expect_status "status after Esc on the title screen" 0
 expect_lacks "the launcher's messages" "$work/err" "kiro:"
 expect_contains "the game's output shown by the launcher" "$work/out" "OK MIX"
+# The farewell line ends in the title's own line end and one more: both get through.
+expect_eq "last bytes of the game's output" "$(tail -c 2 "$work/out" | od -An -tx1 | tr -d ' ')" 0a0a
 expect_eq "files in the player's folder" "$(find "$player_dir" ! -type l | sort)" "$player_dir"
 
 # Second start after an upgrade of sorts: a stale link is refreshed, the seeded table shown and kept.
@@ -60,7 +63,7 @@ table_sum=$(sha256sum <"$player_dir/maxi.pun")
 ln -sf /nonexistent/old/nave.png "$player_dir/nave.png"
 start_launcher "$moved_prefix/bin/kiro" XDG_DATA_HOME="$data_home" SDL_AUDIODRIVER=dummy
 wait_title_screen
-expect_links "$player_dir" "$moved_prefix/share/kiro"
+expect_links "$player_dir" "$moved_prefix/$data_subdir"
 name_pixels=$(count_pixels "$game_window" "$name_colour" "$names_area") || fail "no shot of the window"
 (( name_pixels > 0 )) || fail "the seeded name is not shown in the table"
 press Escape

@@ -20,7 +20,23 @@ appstreamcli validate-tree --no-net "$prefix" >"$work/tree.log" 2>&1 ||
     fail "appstreamcli validate-tree: $(cat "$work/tree.log")"
 expect_contains "the metainfo" "$metainfo" '<content_rating type="oars-1.1">'
 expect_contains "the metainfo" "$metainfo" '<image>https://example.org/'
-expect_contains "the metainfo's latest release" "$metainfo" "<release version=\"$KIRO_VERSION\""
+expect_contains "the metainfo" "$metainfo" '<project_license>GPL-3.0-or-later</project_license>'
+
+# One version and one release date: the metainfo's latest release, the manual page's header and
+# NEWS's first entry say the same.
+news_heading=$(head -n 1 "$source_dir/NEWS")
+[[ $news_heading =~ ^kiro\ ([^ ]+)\ \(([0-9-]+)\)$ ]] || fail "NEWS opens with '$news_heading'"
+expect_eq "NEWS's latest version" "${BASH_REMATCH[1]}" "$KIRO_VERSION"
+release_date=${BASH_REMATCH[2]}
+expect_contains "the metainfo's latest release" "$metainfo" "<release version=\"$KIRO_VERSION\" date=\"$release_date\"/>"
+expect_eq "the manual page's header" "$(zcat "$share/man/man6/kiro.6.gz" | grep '^\.TH ')" \
+    ".TH KIRO 6 $release_date \"kiro $KIRO_VERSION\" \"Games\""
+
+# The menu entry and the software centres search by the same words.
+desktop_keywords=$(sed -n 's/^Keywords=//p' "$desktop_file" | tr ';' '\n' | sed '/^$/d' | sort)
+metainfo_keywords=$(sed -n 's:.*<keyword>\(.*\)</keyword>.*:\1:p' "$metainfo" | sort)
+[ -n "$desktop_keywords" ] || fail "the desktop entry has no keywords"
+expect_eq "the metainfo's keywords" "$metainfo_keywords" "$desktop_keywords"
 
 # man's own lint: any warning from the formatter fails.
 LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \

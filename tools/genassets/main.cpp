@@ -1,8 +1,10 @@
-// genassets: writes kiro's sprite sheet, background, icons and sounds from the definitions in DEFS_DIR.
+// genassets: writes kiro's sprite sheet, background, icons (one per ICON_SIZE) and sounds from the definitions in DEFS_DIR.
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "defs.hpp"
 #include "image.hpp"
@@ -15,17 +17,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kIconSprite = "ship_a";
-constexpr int kIconSizes[] = {64, 128};
 constexpr int kBackgroundQuality = 90;
 
-void generate(const fs::path& defs, const fs::path& out)
+void generate(const fs::path& defs, const fs::path& out, const std::vector<int>& icon_sizes)
 {
     fs::create_directories(out);
 
     const Font font = load_font(defs / "font.txt");
     const SpriteSet sprites = load_sprites(defs / "sprites.txt");
     write_png_rgb(out / "nave.png", build_sheet(font, sprites));
-    for (int size : kIconSizes)
+    for (int size : icon_sizes)
         write_png_rgba(out / ("kiro-" + std::to_string(size) + ".png"), size, size,
                        build_icon(sprites.find(kIconSprite), sprites.palette, size));
 
@@ -39,12 +40,20 @@ void generate(const fs::path& defs, const fs::path& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: genassets DEFS_DIR OUT_DIR\n";
+    if (argc < 3) {
+        std::cerr << "usage: genassets DEFS_DIR OUT_DIR [ICON_SIZE...]\n";
         return 2;
     }
     try {
-        generate(argv[1], argv[2]);
+        std::vector<int> icon_sizes;
+        for (int arg = 3; arg < argc; ++arg) {
+            std::size_t end = 0;
+            const int size = std::stoi(argv[arg], &end);
+            if (argv[arg][end] != '\0' || size <= 0)
+                throw std::invalid_argument(std::string("not an icon size: ") + argv[arg]);
+            icon_sizes.push_back(size);
+        }
+        generate(argv[1], argv[2], icon_sizes);
     } catch (const std::exception& error) {
         std::cerr << "genassets: " << error.what() << '\n';
         return 1;

@@ -135,31 +135,58 @@ std::vector<std::uint8_t> build_icon(const Sprite& sprite, const std::map<char, 
     if (max_col < 0)
         throw std::runtime_error("icon sprite " + sprite.name + " is empty");
 
+    // Where the art fits at a whole number of pixels per art pixel, every art pixel becomes a
+    // sharp square (the margin gives way before that does); smaller icons average the art pixels
+    // each icon pixel covers, as nearest neighbour would drop whole lines of the ship.
     const int art_width = max_col - min_col + 1;
     const int art_height = max_row - min_row + 1;
-    const double room = size - 2.0 * (size / kIconMarginDivisor);
-    const double scale = room / std::max(art_width, art_height);
-    const double left = (size - art_width * scale) / 2;
-    const double top = (size - art_height * scale) / 2;
+    const int art_side = std::max(art_width, art_height);
+    const int room = size - 2 * (size / kIconMarginDivisor);
+    double scale = static_cast<double>(room) / art_side;
+    if (room >= art_side)
+        scale = room / art_side;
+    else if (size >= art_side)
+        scale = 1;
+    // Whole-pixel art starts on a pixel boundary, so its squares stay sharp.
+    const auto offset = [&](int art_length) {
+        const double free = (size - art_length * scale) / 2;
+        return scale >= 1 ? std::floor(free) : free;
+    };
+    const double left = offset(art_width);
+    const double top = offset(art_height);
 
     constexpr int kChannels = 4;
-    constexpr std::uint8_t kOpaque = 255;
+    constexpr double kOpaque = 255;
+    const double pixel_area = 1 / (scale * scale); // one icon pixel, in art pixels
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * kChannels, 0);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const int col = min_col + static_cast<int>(std::floor((x + 0.5 - left) / scale));
-            const int row = min_row + static_cast<int>(std::floor((y + 0.5 - top) / scale));
-            if (col < min_col || col > max_col || row < min_row || row > max_row)
+            // The icon pixel's square in art coordinates, and the drawn art it covers.
+            const double x0 = (x - left) / scale, x1 = (x + 1 - left) / scale;
+            const double y0 = (y - top) / scale, y1 = (y + 1 - top) / scale;
+            double covered = 0, red = 0, green = 0, blue = 0;
+            for (int row = std::max(0, static_cast<int>(std::floor(y0)));
+                 row < std::min(art_height, static_cast<int>(std::ceil(y1))); ++row)
+                for (int col = std::max(0, static_cast<int>(std::floor(x0)));
+                     col < std::min(art_width, static_cast<int>(std::ceil(x1))); ++col) {
+                    const char letter = sprite.rows[min_row + row][min_col + col];
+                    if (letter == kArtEmpty)
+                        continue;
+                    const double weight = (std::min(x1, col + 1.0) - std::max(x0, double(col))) *
+                                          (std::min(y1, row + 1.0) - std::max(y0, double(row)));
+                    const Rgb colour = palette.at(letter);
+                    covered += weight;
+                    red += colour.r * weight;
+                    green += colour.g * weight;
+                    blue += colour.b * weight;
+                }
+            if (covered <= 0)
                 continue;
-            const char letter = sprite.rows[row][col];
-            if (letter == kArtEmpty)
-                continue;
-            const Rgb colour = palette.at(letter);
             std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * size + x) * kChannels];
-            pixel[0] = colour.r;
-            pixel[1] = colour.g;
-            pixel[2] = colour.b;
-            pixel[3] = kOpaque;
+            pixel[0] = static_cast<std::uint8_t>(std::lround(red / covered));
+            pixel[1] = static_cast<std::uint8_t>(std::lround(green / covered));
+            pixel[2] = static_cast<std::uint8_t>(std::lround(blue / covered));
+            pixel[3] = static_cast<std::uint8_t>(std::lround(kOpaque * std::min(1.0, covered / pixel_area)));
         }
     return rgba;
 }

@@ -12,5 +12,6 @@ constexpr Rgb kColourKey{0, 255, 255};
 
 Image build_sheet(const Font& font, const SpriteSet& sprites);
 
-// The sprite scaled up (nearest neighbour) and centred on a transparent square; returns RGBA bytes.
+// The sprite centred on a transparent square of SIZE pixels, scaled by whole pixels where it fits,
+// averaged where the square is smaller than the art; returns RGBA bytes.
 std::vector<std::uint8_t> build_icon(const Sprite& sprite, const std::map<char, Rgb>& palette, int size);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# lintian.sh -- lintian finds no error and no warning in the .deb; each remaining remark is explained in the README
+. "$(dirname "$0")/comun.sh"
+
+debs=("$package_dir"/kiro_*.deb)
+[ -f "${debs[0]}" ] || fail "no package in $package_dir"
+# lintian's own exit status only reports errors; every line it prints is looked at here.
+lintian --info --pedantic "${debs[0]}" >"$work/lintian.log" 2>&1 || true
+grep -v '^running with root privileges' "$work/lintian.log" >"$work/remarks" || true
+errors_and_warnings=$(grep -E '^[EW]: ' "$work/remarks" || true)
+expect_eq "lintian's errors and warnings" "$errors_and_warnings" ""
+unknown=$(grep -vE '^[IP]: ' "$work/remarks" || true)
+expect_eq "lintian's other output" "$unknown" ""
+
+# The README's packaging notes name every info or pedantic tag that is left, with its reason.
+while read -r _ _ tag _; do
+    expect_contains "the README" "$source_dir/README.md" "\`$tag\`"
+done <"$work/remarks"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# sin_pantalla.sh -- with no display the launcher says so instead of starting a game nobody sees
+. "$(dirname "$0")/comun.sh"
+
+launcher=$prefix/bin/kiro
+no_display=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data")
+# A game that did start unseen would never end; the bound only stops the test from hanging on one.
+hang_bound=120s
+run_bounded() {  # [VAR=value...]; sets status
+    status=0
+    env "$@" timeout "$hang_bound" "$launcher" >"$work/out" 2>"$work/err" </dev/null || status=$?
+}
+
+run_bounded "${no_display[@]}"
+expect_eq "status with no display" "$status" 1
+expect_contains "the launcher's message" "$work/err" "no display"
+expect_eq "the game's output" "$(cat "$work/out")" ""
+[ ! -e "$work/data" ] || fail "the player's folder was made with no display"
+
+# SDL_VIDEODRIVER set by the user leaves the choice to SDL: the game starts and SDL answers.
+run_launcher "$launcher" "${no_display[@]}" SDL_VIDEODRIVER=nonexistent
+expect_eq "status with an unknown video driver" "$status" 1
+expect_lacks "the launcher's messages" "$work/err" "no display"
+expect_links "$work/data/kiro" "$prefix/$data_subdir"
+
+# A display that cannot be reached ends the game at once, not in a text-mode fallback.
+run_bounded "${no_display[@]}" DISPLAY=:9999
+expect_eq "status with an unreachable display" "$status" 1
