@@ -99,7 +99,7 @@ if [ "${1:-}" = --stage ]; then
     exit 0
 fi
 
-kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}"
+kiro_install_test_set_up
 
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=(tests sanitizers fuzz soak compat fresh)

@@ -134,7 +134,7 @@ try() {
 
     say "$suite: ./test.sh tests"
     # The set-up needs the network; the tests do better without it.
-    inside '. tools/setup.sh && kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}"' ||
+    inside '. tools/setup.sh && kiro_install_test_set_up' ||
         { say "$suite: the test set-up failed"; return 1; }
     if ! inside --own-network './test.sh tests'; then
         # What the failed journeys saw outlives the system.

@@ -5,6 +5,17 @@ kiro_build_packages=(cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev
                      libsdl-mixer1.2-dev libpng-dev libjpeg-dev fonts-dejavu-extra)
 kiro_test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file procps man-db lintian
                     clang libclang-rt-dev libx11-dev gdb)
+# Commands the tests use that Debian 13 moved out of util-linux into packages of their own names;
+# Debian 12 has them in util-linux, which every system holds, and no such packages.
+kiro_test_commands=(setpriv)
+
+# kiro_missing_commands COMMAND...: those of them not found, which are also their packages' names.
+kiro_missing_commands() {
+    local c
+    for c in "$@"; do
+        command -v "$c" >/dev/null || echo "$c"
+    done
+}
 
 kiro_install_missing() {
     local missing=() p
@@ -33,4 +44,10 @@ kiro_system_sdl_version() {
 KIRO_COMPAT_FIRST_PATCH=50
 kiro_sdl_is_compat() {
     [ "${1##*.}" -ge "$KIRO_COMPAT_FIRST_PATCH" ]
+}
+
+# Everything ./test.sh needs.
+kiro_install_test_set_up() {
+    kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}" \
+        $(kiro_missing_commands "${kiro_test_commands[@]}")
 }

@@ -36,8 +36,9 @@ press Escape
 wait_launcher
 expect_status "status after Esc on the title screen" 0
 
-# The uninstall leaves the player's folder alone, and nothing else of the install.
+# The uninstall leaves the player's folder alone, and nothing else of the install. ~/.cache is
+# not the game's: on SDL 1.2 over SDL 2, Mesa keeps its shader cache there.
 in_clone "$uninstall_command"
-left=$(cd "$home" && find . ! -type l | sort)
+left=$(cd "$home" && find . -path ./.cache -prune -o ! -type l -print | sort)
 expected_left=$(printf '%s\n' . ./.local ./.local/share ./.local/share/kiro)
 expect_eq "what the uninstall left in HOME, links aside" "$left" "$expected_left"

@@ -31,20 +31,24 @@ done
 expect_lacks "the launcher's messages" "$work/err" "$retry_notice"
 
 # A complete player's folder the player cannot write is used as it is; the game then reports its
-# own failures to save. Root writes anywhere, so the launcher runs as nobody for this.
+# own failures to save. Root writes anywhere, so the launcher runs as nobody for this, from a copy
+# of the install that nobody can reach wherever the build lies (a clone in /root, say).
 as_player=()
+player_prefix=$prefix
 if [ "$(id -u)" -eq 0 ]; then
     as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    player_prefix=$work/public
+    cp -a "$prefix" "$player_prefix"
 fi
 run_as_player() {  # [VAR=value...]; sets status
     status=0
-    "${as_player[@]}" env "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    "${as_player[@]}" env "$@" "$player_prefix/bin/kiro" >"$work/out" 2>"$work/err" </dev/null || status=$?
 }
 read_only=$work/read_only
 mkdir -p "$read_only/kiro"
 chmod 755 "$work" "$read_only"
 for file in "${runtime_files[@]}"; do
-    ln -s "$prefix/$data_subdir/$file" "$read_only/kiro/$file"
+    ln -s "$player_prefix/$data_subdir/$file" "$read_only/kiro/$file"
 done
 chmod 555 "$read_only/kiro"
 run_as_player XDG_DATA_HOME="$read_only" "${no_video[@]}"
