@@ -10,7 +10,7 @@ JOBS=$(nproc)
 FUZZ_SECONDS=60     # per fuzzer
 SOAK_STEPS=3000     # world steps of the soak, about 51 ms each
 SANITIZED_JOURNEY=primera_vez
-COMPAT_JOURNEYS='primera_vez|teclas_f'   # a plain game, and the switch to full screen that differs
+COMPAT_JOURNEYS='primera_vez|teclas_f|raton'   # a plain game, the switch to full screen that differs, keys in pointer motion
 
 # A sanitizer report ends the process with an error; libX11's leak at exit is not ours.
 sanitized() {

@@ -26,6 +26,9 @@ int init(int width, int height)
     screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
     if (screen == NULL)
         return 0;
+    // The game never reads the mouse, and during its pauses nothing drains the queue: pointer
+    // motion would fill SDL's 128 places and the keys pressed meanwhile would be dropped.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     printf("Profundidad bit=%d  byte=%d\n", screen->format->BitsPerPixel,
            screen->format->BytesPerPixel);
     if (TTF_Init() == -1) {

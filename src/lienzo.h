@@ -16,7 +16,8 @@ extern int32_t SCREEN_WIDTH;     // video mode width, set by init
 extern int32_t SCREEN_HEIGHT;    // video mode height, set by init
 extern int32_t SCREEN_BPP;       // bits per pixel asked of the video mode, 32
 
-int init(int width, int height);  // SDL, window, TrueType and mixer up: 1, else 0
+int init(int width, int height);  // SDL, window (pointer motion kept out of the queue),
+                                  // TrueType and mixer up: 1, else 0
 int load_files(const char *backgroundFile, const char *sheetFile, const char *fontFile);
                                   // null names are skipped; 1 on success, 0 at the first failure
 SDL_Surface *load_image(const char *file);  // display-format copy with the cyan key, or null
