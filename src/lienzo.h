@@ -24,7 +24,8 @@ SDL_Surface *load_image(const char *file);  // display-format copy with the cyan
 void clean_up();                  // frees the two pictures and shuts SDL down
 void refresco();                  // presents the screen surface
 void cls(int red, int green, int blue);  // fills the whole screen with one colour
-void screenFull(char on);         // full screen (non-zero) or window (0); screen may change
+void screenFull(char on);         // full screen (non-zero) or window (0); screen may change;
+                                  // with no mode at all, SDL's error and exit status 1
 void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination);
                                   // blits the whole source with its corner at (x, y)
 void apply_surfaceB(int x, int y, SDL_Surface *source, SDL_Surface *destination, SDL_Rect *clip);
