@@ -2,7 +2,6 @@
 // for; built once with the game's form of screenFull and once with the stand-alone layer's
 #include <unistd.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,14 +25,6 @@ struct CasoModo {
     Guion esperado;   // what that switch asks of SDL
     friend std::ostream &operator<<(std::ostream &os, const CasoModo &c) { return os << c.nombre; }
 };
-
-std::string nombreDe(const ::testing::TestParamInfo<CasoModo> &i)
-{
-    std::string n;
-    for (const char *c = i.param.nombre; *c; ++c)
-        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return n;
-}
 
 class Modo : public Pantalla, public ::testing::WithParamInterface<CasoModo> {
 protected:
@@ -85,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoModo{"the window is set anew", {"1"}, 0, 0, {kVentana}},
         CasoModo{"a window refused is asked for once more", {"1"}, 0, 1,
                  {kVentana + kFalla, kVentana}}),
-    nombreDe);
+    nombreDeCaso);
 #else
 INSTANTIATE_TEST_SUITE_P(
     Lienzo, Modo,
@@ -98,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {kVentana + kFalla, kCompleta}},
         CasoModo{"full screen refused after a return keeps the window", {"1", "0"}, 1, 1,
                  {kCompleta + kFalla, kVentana}}),
-    nombreDe);
+    nombreDeCaso);
 #endif
 
 // When the mode that worked cannot be had again either, the game ends: SDL shut down first, then
