@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}"
 
 JOBS=$(nproc)
-FUZZ_SECONDS=60     # per fuzzer
+FUZZ_SECONDS='fuzz_reglas=90 fuzz_tabla=45 fuzz_nombre=60'   # per fuzzer: the fast one over a million inputs on one core (22 000/s here)
 SOAK_STEPS=3000     # world steps of the soak, about 51 ms each
 SANITIZED_JOURNEY=primera_vez
 COMPAT_JOURNEYS='primera_vez|teclas_f|raton'   # a plain game, the switch to full screen that differs, keys in pointer motion
