@@ -1,5 +1,5 @@
 // test_secuencias.cpp -- the order of pauses, frames and sounds of the countdown, the ship's
-// destruction and the world step's interludes, on a recorded clock
+// destruction and the world step's interludes on a recorded clock, and the calls of start-up
 #include <cstdlib>
 #include <cstring>
 #include <string>
