@@ -94,7 +94,8 @@ STATUS_LINE="PUNTOS=$HITS    VIDAS=3    NIVEL=0"
 wait_for "$WAIT_SCREEN" "the shot's points on the status line" status_shows "$STATUS_LINE"
 
 # F4 waits through the destruction, the pauses and the countdown over the wave set up anew; then,
-# after that step's frame, it starts yet another wave at once.
+# after that step's frame, it starts yet another wave at once. X may hand the key over a pass or
+# two later, behind the storm's motion, so the frames drawn before F4's wave are not counted.
 wait_for "$WAIT_SCREEN" "the ship destroyed" ship_in_pieces
 step "F4 in a storm of pointer motion during the destruction"
 storm_around F4
@@ -104,7 +105,7 @@ STATUS_LINE="PUNTOS=$HITS    VIDAS=2    NIVEL=0"
 new_wave 0
 wait_countdown_end
 new_wave 0
-DRAWS=$((DRAWS + 2))
+DRAWS=-1
 wait_for "$WAIT_SCREEN" "F4's wave in play" find_steps
 
 # Escape waits as well: the game ends once the countdown after the destruction is over.
