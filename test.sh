@@ -6,12 +6,12 @@ cd "$(dirname "$0")"
 . tools/setup.sh
 
 JOBS=$(nproc)
-FUZZ_SECONDS=60     # per fuzzer
+FUZZ_SECONDS='fuzz_reglas=90 fuzz_tabla=45 fuzz_nombre=60'   # per fuzzer: the fast one over a million inputs on one core (22 000/s here)
 SOAK_STEPS=3000     # world steps of the soak, about 51 ms each
 SANITIZED_JOURNEY=primera_vez
-COMPAT_JOURNEYS='primera_vez|teclas_f'   # a plain game, and the switch to full screen that differs
-FRESH_SUITES=(bookworm trixie)           # Debian 12 and Debian 13
-SKIPPED=77                               # a stage's status when it cannot run here
+COMPAT_JOURNEYS='primera_vez|teclas_f|raton'   # a plain game, the switch to full screen that differs, keys in pointer motion
+FRESH_SUITES=(bookworm trixie)   # Debian 12 and Debian 13
+SKIPPED=77                       # a stage's status when it cannot run here
 
 # Limits in minutes, several times what each stage takes on two cores: a stage that hangs fails
 # when its limit is up, and the others still run.

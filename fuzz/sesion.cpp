@@ -11,7 +11,7 @@
 
 static constexpr int kAncho = 640, kAlto = 480, kBits = 32;
 static constexpr int kTamLetra = 20;
-static char carpeta[] = "/tmp/kiro-fuzz-XXXXXX";
+static char carpeta[64];
 
 // What the game may leave in the scratch folder goes with it when the fuzzer ends.
 static void borrarCarpeta()
@@ -25,6 +25,17 @@ static void borrarCarpeta()
 // takes the place of SDL's for the game's code, so that one input is a few milliseconds.
 extern "C" void SDL_Delay(Uint32) {}
 
+// Every input writes and renames files: in memory where the system has room for them.
+static bool crearCarpeta()
+{
+    for (const char *base : {"/dev/shm", "/tmp"}) {
+        snprintf(carpeta, sizeof carpeta, "%s/kiro-fuzz-XXXXXX", base);
+        if (mkdtemp(carpeta) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void abrirSesion()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -37,7 +48,7 @@ void abrirSesion()
     screen = SDL_SetVideoMode(kAncho, kAlto, kBits, 0);
     font = TTF_OpenFont(ASSET_DIR "/letra.ttf", kTamLetra);
     // The table's file is read and written in the working folder.
-    if (screen == nullptr || font == nullptr || mkdtemp(carpeta) == nullptr || chdir(carpeta) != 0) {
+    if (screen == nullptr || font == nullptr || !crearCarpeta() || chdir(carpeta) != 0) {
         fprintf(stderr, "cannot set up the session: %s\n", SDL_GetError());
         abort();
     }

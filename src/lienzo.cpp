@@ -10,6 +10,7 @@
 #include "SDL_mixer.h"
 
 static constexpr Uint32 kSubsystems = 0xFFFF;          // every SDL subsystem
+static constexpr Uint32 kVentana = 0;                  // video mode flags: a software window
 static constexpr int kMixFrequency = 22050;
 static constexpr Uint16 kMixFormat = 0x8010;           // signed 16-bit little-endian
 static constexpr int kMixChannels = 2;
@@ -23,9 +24,12 @@ int init(int width, int height)
     SCREEN_HEIGHT = height;
     if (SDL_Init(kSubsystems) == -1)
         return 0;
-    screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
+    screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, kVentana);
     if (screen == NULL)
         return 0;
+    // The game never reads the mouse, and during its pauses nothing drains the queue: pointer
+    // motion would fill SDL's 128 places and the keys pressed meanwhile would be dropped.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     printf("Profundidad bit=%d  byte=%d\n", screen->format->BitsPerPixel,
            screen->format->BytesPerPixel);
     if (TTF_Init() == -1) {
@@ -95,12 +99,28 @@ void cls(int red, int green, int blue)
                             static_cast<Uint8>(blue)));
 }
 
-// A mode that cannot be set keeps the surface we had, so drawing never meets a null screen.
+// The flags of the last video mode SDL set for us.
+static Uint32 modoBueno = kVentana;
+
+// SDL may free the old screen before a new mode fails, so a failure never leaves it in use: the
+// mode that last worked is asked for once more, and without that the game cannot go on.
 static void setMode(Uint32 flags)
 {
     SDL_Surface *mode = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, flags);
-    if (mode != NULL)
-        screen = mode;
+    if (mode == NULL) {
+        flags = modoBueno;
+        mode = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, flags);
+    }
+    if (mode == NULL) {
+        // SDL's error text does not outlive SDL_Quit everywhere.
+        static char error[1024];
+        snprintf(error, sizeof error, "%s", SDL_GetError());
+        clean_up();
+        puts(error);
+        exit(1);
+    }
+    screen = mode;
+    modoBueno = flags;
 }
 
 void screenFull(char on)
@@ -110,10 +130,10 @@ void screenFull(char on)
     if (on)
         SDL_WM_ToggleFullScreen(screen);
     else
-        setMode(0);
+        setMode(kVentana);
 #else
     constexpr Uint32 kFullScreenFlag = 0x80000000;  // SDL_FULLSCREEN
-    setMode(on ? kFullScreenFlag : 0);
+    setMode(on ? kFullScreenFlag : kVentana);
 #endif
 }
 

@@ -16,14 +16,16 @@ extern int32_t SCREEN_WIDTH;     // video mode width, set by init
 extern int32_t SCREEN_HEIGHT;    // video mode height, set by init
 extern int32_t SCREEN_BPP;       // bits per pixel asked of the video mode, 32
 
-int init(int width, int height);  // SDL, window, TrueType and mixer up: 1, else 0
+int init(int width, int height);  // SDL, window (pointer motion kept out of the queue),
+                                  // TrueType and mixer up: 1, else 0
 int load_files(const char *backgroundFile, const char *sheetFile, const char *fontFile);
                                   // null names are skipped; 1 on success, 0 at the first failure
 SDL_Surface *load_image(const char *file);  // display-format copy with the cyan key, or null
 void clean_up();                  // frees the two pictures and shuts SDL down
 void refresco();                  // presents the screen surface
 void cls(int red, int green, int blue);  // fills the whole screen with one colour
-void screenFull(char on);         // full screen (non-zero) or window (0); screen may change
+void screenFull(char on);         // full screen (non-zero) or window (0); screen may change;
+                                  // with no mode at all, SDL's error and exit status 1
 void apply_surface(int x, int y, SDL_Surface *source, SDL_Surface *destination);
                                   // blits the whole source with its corner at (x, y)
 void apply_surfaceB(int x, int y, SDL_Surface *source, SDL_Surface *destination, SDL_Rect *clip);

@@ -1,6 +1,9 @@
 // main.cpp -- kiro: the game, from start-up through play to the high-score table
 #include "main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -457,7 +460,19 @@ int load_puntos()
     return 0;
 }
 
-// The old file is replaced only by a complete new one, so a failed save loses nothing.
+// The rename reaches the disk with the folder's own entries. The new table is in place by then,
+// so a folder that cannot be synced (some file systems refuse) does not make the save a failure.
+static void sincronizarCarpeta()
+{
+    const int carpeta = open(".", O_RDONLY | O_DIRECTORY);
+    if (carpeta == -1)
+        return;
+    fsync(carpeta);
+    close(carpeta);
+}
+
+// The old file is replaced only by a complete new one whose data is on the disk before the
+// rename, so neither a failed save nor a crash soon after a save loses the table.
 static void guardarPuntos()
 {
     uint8_t bytes[kBytesArchivo];
@@ -467,6 +482,7 @@ static void guardarPuntos()
     if (bien) {
         bien = fwrite(bytes, 1, kBytesPuntos, f) == kBytesPuntos;
         bien = bien && fwrite(bytes + kBytesPuntos, 1, kBytesNombres, f) == kBytesNombres;
+        bien = bien && fflush(f) == 0 && fsync(fileno(f)) == 0;
         bien = (fclose(f) == 0) && bien;
         bien = bien && rename(kArchivoTemporal, kArchivoPuntos) == 0;
     }
@@ -474,7 +490,9 @@ static void guardarPuntos()
         if (f != NULL)
             remove(kArchivoTemporal);
         printf("Error archivo MAX.PUN");
+        return;
     }
+    sincronizarCarpeta();
 }
 
 static uint8_t &letra(int fila, int columna)

@@ -1,14 +1,17 @@
-// grabadora.cpp -- fakes of SDL's delay, flip and tick count and of the mixer's play call that log
-// the game's calls in order; defined in the test program, they take the place of the libraries'
+// grabadora.cpp -- fakes of SDL's delay, flip, tick count, video mode, full-screen toggle, event
+// filter and shut-down and of the mixer's play call that log the game's calls in order; defined
+// in the test program, they take the place of the libraries'
 #include "grabadora.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "lienzo.h"
+#include "main.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ std::atomic<pthread_t> hilo{};
 bool conFotos = false;
 Uint32 relojVirtual = 0;
 std::vector<grabadora::Llamada> registro;
+int modosFallidos = 0;
 
 // Only the thread that started the recording is recorded; SDL's threads get the real thing.
 bool esDeLaPrueba()
@@ -45,11 +49,85 @@ void empezar(bool fotos)
 void parar()
 {
     grabando.store(false);
+    modosFallidos = 0;
+}
+
+void fallarModos(int n)
+{
+    modosFallidos = n;
 }
 
 const std::vector<Llamada> &llamadas()
 {
     return registro;
+}
+
+static std::string nombreDe(const Mix_Chunk *c)
+{
+    const struct {
+        const Mix_Chunk *chunk;
+        const char *nombre;
+    } conocidos[] = {{acomer4, "acomer4"}, {adisparo, "adisparo"}, {amuerte, "amuerte"},
+                     {avolver, "avolver"}, {aover, "aover"},       {ainit, "ainit"},
+                     {abeep, "abeep"}};
+    for (const auto &k : conocidos)
+        if (k.chunk == c)
+            return k.nombre;
+    return "?";
+}
+
+static std::string estadoDe(int estado)
+{
+    switch (estado) {
+    case SDL_IGNORE:
+        return "ignore";
+    case SDL_ENABLE:
+        return "enable";
+    case SDL_QUERY:
+        return "query";
+    default:
+        return std::to_string(estado);
+    }
+}
+
+std::vector<std::string> guion()
+{
+    std::vector<std::string> g;
+    for (const Llamada &l : registro) {
+        switch (l.tipo) {
+        case Tipo::Delay:
+            g.push_back("delay " + std::to_string(l.ms));
+            break;
+        case Tipo::Flip:
+            g.push_back("flip");
+            break;
+        case Tipo::Sonido: {
+            std::string s = "play " + nombreDe(l.chunk);
+            if (l.canal != -1 || l.vueltas != 0 || l.limite != -1)
+                s += " (" + std::to_string(l.canal) + ", " + std::to_string(l.vueltas) + ", " +
+                     std::to_string(l.limite) + ")";
+            g.push_back(s);
+            break;
+        }
+        case Tipo::Modo: {
+            char flags[16];
+            snprintf(flags, sizeof flags, "0x%X", l.flags);
+            g.push_back("mode " + std::to_string(l.ancho) + "x" + std::to_string(l.alto) + "x" +
+                        std::to_string(l.bits) + " " + flags + (l.superficie ? "" : " fails"));
+            break;
+        }
+        case Tipo::Conmutar:
+            g.push_back("toggle");
+            break;
+        case Tipo::Filtro:
+            g.push_back("event " + std::to_string(l.evento) + " " + estadoDe(l.estado));
+            break;
+        case Tipo::Quit:
+            g.push_back("quit");
+            break;
+        }
+    }
+    return g;
 }
 
 Uint32 reloj()
@@ -125,6 +203,59 @@ int Mix_PlayChannelTimed(int canal, Mix_Chunk *chunk, int vueltas, int limite)
     l.limite = limite;
     registro.push_back(l);
     return 0;
+}
+
+SDL_Surface *SDL_SetVideoMode(int ancho, int alto, int bits, Uint32 flags)
+{
+    static const auto modo = real<SDL_Surface *(*)(int, int, int, Uint32)>("SDL_SetVideoMode");
+    if (!esDeLaPrueba())
+        return modo(ancho, alto, bits, flags);
+    grabadora::Llamada l(grabadora::Tipo::Modo);
+    l.ancho = ancho;
+    l.alto = alto;
+    l.bits = bits;
+    l.flags = flags;
+    if (modosFallidos > 0) {
+        --modosFallidos;
+        SDL_SetError("%s", grabadora::kSinModo);
+    } else {
+        l.superficie = modo(ancho, alto, bits, flags);
+    }
+    registro.push_back(l);
+    return l.superficie;
+}
+
+int SDL_WM_ToggleFullScreen(SDL_Surface *s)
+{
+    static const auto conmutar = real<int (*)(SDL_Surface *)>("SDL_WM_ToggleFullScreen");
+    if (esDeLaPrueba())
+        registro.push_back(grabadora::Llamada(grabadora::Tipo::Conmutar));
+    return conmutar(s);
+}
+
+Uint8 SDL_EventState(Uint8 tipo, int estado)
+{
+    static const auto filtro = real<Uint8 (*)(Uint8, int)>("SDL_EventState");
+    if (esDeLaPrueba()) {
+        grabadora::Llamada l(grabadora::Tipo::Filtro);
+        l.evento = tipo;
+        l.estado = estado;
+        registro.push_back(l);
+    }
+    return filtro(tipo, estado);
+}
+
+// A process that ends in the middle of a recording cannot hand its log back: its shut-down is
+// told on standard error, after what standard output held so far.
+void SDL_Quit(void)
+{
+    static const auto quit = real<void (*)(void)>("SDL_Quit");
+    if (esDeLaPrueba()) {
+        registro.push_back(grabadora::Llamada(grabadora::Tipo::Quit));
+        fflush(stdout);
+        fputs("SDL_Quit\n", stderr);
+    }
+    quit();
 }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
-// grabadora.h -- the log of the game's delays, flips and sounds kept by the fakes of grabadora.cpp
+// grabadora.h -- the log of the game's delays, flips, sounds, video modes and event filters kept by the fakes of grabadora.cpp
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "SDL.h"
@@ -9,7 +10,7 @@
 
 namespace grabadora {
 
-enum class Tipo { Delay, Flip, Sonido };
+enum class Tipo { Delay, Flip, Sonido, Modo, Conmutar, Filtro, Quit };
 
 struct Llamada {
     explicit Llamada(Tipo t) : tipo(t) {}
@@ -17,6 +18,11 @@ struct Llamada {
     Uint32 ms = 0;              // Delay: the pause asked for
     Mix_Chunk *chunk = nullptr; // Sonido: the chunk and the other three arguments
     int canal = 0, vueltas = 0, limite = 0;
+    int ancho = 0, alto = 0, bits = 0;  // Modo: the mode asked for, its flags and the answer
+    Uint32 flags = 0;
+    SDL_Surface *superficie = nullptr;
+    Uint8 evento = 0;                   // Filtro: SDL_EventState's event type and state
+    int estado = 0;
     // Flip: the screen as it was shown, when pictures are being taken.
     std::shared_ptr<const std::vector<Uint32>> foto;
 };
@@ -27,6 +33,15 @@ void empezar(bool fotos = false);
 void parar();  // everything goes to SDL again
 
 const std::vector<Llamada> &llamadas();
+
+// The log as text: "delay 1000", "flip", "play abeep" (the arguments only when they are not the
+// game's fire-and-forget -1, 0, -1), "mode 640x480x32 0x80000000" (with " fails" when it did),
+// "toggle", "event 4 ignore", "quit".
+std::vector<std::string> guion();
+
+// The next n video modes the recording thread asks for fail, with this text as SDL's error.
+constexpr const char *kSinModo = "no video mode for the test";
+void fallarModos(int n);
 
 // The virtual tick count of the recording thread: SDL_GetTicks reads it, SDL_Delay advances it.
 Uint32 reloj();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -42,6 +43,14 @@ constexpr CeldaHoja sprites[] = {nave0,    nave1,    rota0,    rota1,      dispa
                                  enemigo1, enemigo2, enemigo3, explosion1, explosion2};
 constexpr int kAncho = 256, kAlto = 384;
 }  // namespace hoja
+
+// A table case's `nombre` as its test's name: letters and digits kept, anything else '_'.
+inline const auto nombreDeCaso = [](const auto &info) {
+    std::string n;
+    for (const char *c = info.param.nombre; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return n;
+};
 
 // Nothing flying, nothing fired, the ship at rest at its start, a new game's counters.
 inline void mundoVacio()

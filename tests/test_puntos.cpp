@@ -1,4 +1,4 @@
-// test_puntos.cpp -- the high-score table: reading maxi.pun, entering a score, saving it safely
+// test_puntos.cpp -- the high-score table: reading maxi.pun, entering a score, saving it safely and durably
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "disco.h"
 #include "main.h"
 #include "pantalla.h"
 
@@ -271,12 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{5, 4, 3, 2, 0}, {"E", "D", "C", "B", "CERO", "OLD"}}},
         CasoEntra{"into an empty table", {{0, 0, 0, 0, 0}, {}}, 3, "UNO",
                   {{3, 0, 0, 0, 0}, {"UNO", "", "", "", "", ""}}}),
-    [](const ::testing::TestParamInfo<CasoEntra> &i) {
-        std::string n;
-        for (const char *c = i.param.nombre; *c; ++c)
-            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return n;
-    });
+    nombreDeCaso);
 
 // A negative place 5 read from the file lets the start-up call with score 0 in.
 TEST_F(PuntosMax, StartUpCallEntersAboveANegativePlaceFiveFromTheFile)
@@ -326,12 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   false},
                       CasoNoEntra{"equal to place 5", kCinco, 10, true},
                       CasoNoEntra{"below place 5", kCinco, -3, false}),
-    [](const ::testing::TestParamInfo<CasoNoEntra> &i) {
-        std::string n;
-        for (const char *c = i.param.nombre; *c; ++c)
-            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return n;
-    });
+    nombreDeCaso);
 
 // ---- A save that fails ----
 
@@ -388,12 +379,75 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directory(kTemporal);
                     },
                     [] { EXPECT_EQ(leer(kArchivo), kViejo); }}),
-    [](const ::testing::TestParamInfo<CasoEstorbo> &i) {
-        std::string n;
-        for (const char *c = i.param.nombre; *c; ++c)
-            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return n;
+    nombreDeCaso);
+
+// ---- A save that reaches the disk ----
+
+// The new file's data is flushed to the disk before the rename and the folder after it. A flush
+// that fails is a failed save; once the new file is in place, a folder that cannot be synced is not.
+struct CasoDisco {
+    const char *nombre;
+    const char *falla;  // the call made to fail, "" for none
+    std::vector<std::string> llamadas;
+    bool guardada;      // the new table is in maxi.pun
+    friend std::ostream &operator<<(std::ostream &os, const CasoDisco &c) { return os << c.nombre; }
+};
+
+const std::vector<std::string> kEscribe = {"open maxi.pun.tmp wb", "write 20", "write 48"};
+
+std::vector<std::string> escribeY(std::initializer_list<std::string> resto)
+{
+    std::vector<std::string> l = kEscribe;
+    l.insert(l.end(), resto);
+    return l;
+}
+
+class PuntosDisco : public PuntosMax, public ::testing::WithParamInterface<CasoDisco> {};
+
+TEST_P(PuntosDisco, DataReachesTheDiskBeforeTheRename)
+{
+    const CasoDisco &c = GetParam();
+    escribir(kArchivo, kViejo);
+    ponerTabla(kCinco);
+    teclearNombre("ZOE");
+    const std::string salida = salidaDe([&c] {
+        disco::empezar();
+        disco::fallar(c.falla);
+        puntuar(11);
+        disco::parar();
     });
+    EXPECT_EQ(disco::llamadas(), c.llamadas);
+    EXPECT_EQ(salida, c.guardada ? "" : "Error archivo MAX.PUN");
+    EXPECT_EQ(leer(kArchivo), c.guardada ? tablaEnMemoria() : kViejo);
+    EXPECT_FALSE(fs::exists(kTemporal)) << "no half-written file is left";
+    EXPECT_EQ(puntosMax[4], 11);
+    EXPECT_EQ(nombre(4), "ZOE");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Puntos, PuntosDisco,
+    ::testing::Values(
+        CasoDisco{"data synced before the rename, the folder after",
+                  "",
+                  escribeY({"flush maxi.pun.tmp", "sync maxi.pun.tmp", "close maxi.pun.tmp",
+                            "rename maxi.pun.tmp maxi.pun", "sync folder"}),
+                  true},
+        CasoDisco{"flush fails",
+                  "flush",
+                  escribeY({"flush maxi.pun.tmp fails", "close maxi.pun.tmp",
+                            "remove maxi.pun.tmp"}),
+                  false},
+        CasoDisco{"sync of the data fails",
+                  "sync maxi.pun.tmp",
+                  escribeY({"flush maxi.pun.tmp", "sync maxi.pun.tmp fails", "close maxi.pun.tmp",
+                            "remove maxi.pun.tmp"}),
+                  false},
+        CasoDisco{"sync of the folder fails after the rename",
+                  "sync folder",
+                  escribeY({"flush maxi.pun.tmp", "sync maxi.pun.tmp", "close maxi.pun.tmp",
+                            "rename maxi.pun.tmp maxi.pun", "sync folder fails"}),
+                  true}),
+    nombreDeCaso);
 
 // Without write permission on the folder the save fails as well; root writes anyway.
 TEST_F(PuntosMax, ReadOnlyFolderKeepsTheOldFile)

@@ -1,5 +1,5 @@
 // test_secuencias.cpp -- the order of pauses, frames and sounds of the countdown, the ship's
-// destruction and the world step's interludes, on a recorded clock
+// destruction and the world step's interludes on a recorded clock, and the calls of start-up
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,44 +28,9 @@ Guion operator+(Guion a, const Guion &b)
 // Stand-ins for the seven chunks: the fake mixer only compares the pointers.
 Mix_Chunk fichas[7];
 
-std::string nombreDe(const Mix_Chunk *c)
-{
-    const struct {
-        const Mix_Chunk *chunk;
-        const char *nombre;
-    } conocidos[] = {{acomer4, "acomer4"}, {adisparo, "adisparo"}, {amuerte, "amuerte"},
-                     {avolver, "avolver"}, {aover, "aover"},       {ainit, "ainit"},
-                     {abeep, "abeep"}};
-    for (const auto &k : conocidos)
-        if (k.chunk == c)
-            return k.nombre;
-    return "?";
-}
-
-// The log as text: "delay 1000", "flip", "play abeep" (the arguments only when they are not the
-// game's fire-and-forget -1, 0, -1).
 Guion registro()
 {
-    Guion g;
-    for (const grabadora::Llamada &l : grabadora::llamadas()) {
-        switch (l.tipo) {
-        case grabadora::Tipo::Delay:
-            g.push_back("delay " + std::to_string(l.ms));
-            break;
-        case grabadora::Tipo::Flip:
-            g.push_back("flip");
-            break;
-        case grabadora::Tipo::Sonido: {
-            std::string s = "play " + nombreDe(l.chunk);
-            if (l.canal != -1 || l.vueltas != 0 || l.limite != -1)
-                s += " (" + std::to_string(l.canal) + ", " + std::to_string(l.vueltas) + ", " +
-                     std::to_string(l.limite) + ")";
-            g.push_back(s);
-            break;
-        }
-        }
-    }
-    return g;
+    return grabadora::guion();
 }
 
 Guion cuenta()
@@ -177,6 +142,26 @@ TEST_F(Secuencia, OtherThreadsGetTheRealDelayAndClock)
     EXPECT_TRUE(registro().empty());
     EXPECT_LT(visto, virtual_);
     EXPECT_EQ(grabadora::reloj(), virtual_);
+}
+
+// ---- Start-up ----
+
+// The game never reads the mouse and its pauses read no events: pointer motion is kept out of the
+// queue from the moment the window opens, and every other event is queued as before.
+TEST_F(Secuencia, StartUpKeepsPointerMotionOutOfTheQueue)
+{
+    grabadora::empezar();
+    ::testing::internal::CaptureStdout();
+    const int arriba = init(640, 480);
+    ::testing::internal::GetCapturedStdout();
+    grabadora::parar();
+    ASSERT_EQ(arriba, 1);
+    EXPECT_EQ(registro(),
+              (Guion{"mode 640x480x32 0x0", "event " + std::to_string(SDL_MOUSEMOTION) + " ignore"}));
+    EXPECT_EQ(SDL_EventState(SDL_MOUSEMOTION, SDL_QUERY), SDL_IGNORE);
+    for (Uint8 tipo : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_KEYDOWN, SDL_KEYUP, SDL_QUIT,
+                       SDL_ACTIVEEVENT, SDL_VIDEOEXPOSE})
+        EXPECT_EQ(SDL_EventState(tipo, SDL_QUERY), SDL_ENABLE) << static_cast<int>(tipo);
 }
 
 // ---- Countdown and destruction ----
