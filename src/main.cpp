@@ -450,11 +450,12 @@ int load_puntos()
         printf("ERROR en maxi.pun/n");
         return 2;
     }
-    // A short file overwrites only the bytes it has; the rest of the table stays as it was.
+    // A short file overwrites only the bytes it has; the rest of the table stays as it was, so
+    // how many bytes each read gets changes nothing.
     uint8_t bytes[kBytesArchivo];
     tablaABytes(bytes);
-    fread(bytes, 1, kBytesPuntos, f);
-    fread(bytes + kBytesPuntos, 1, kBytesNombres, f);
+    [[maybe_unused]] size_t leidos = fread(bytes, 1, kBytesPuntos, f);
+    leidos = fread(bytes + kBytesPuntos, 1, kBytesNombres, f);
     fclose(f);
     bytesATabla(bytes);
     return 0;
