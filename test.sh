@@ -32,10 +32,12 @@ skip() {
     exit "$SKIPPED"
 }
 
-# The normal build: unit tests and every end-to-end journey.
+# The normal build: unit tests and every end-to-end journey. The journeys race the game's waves,
+# so they run after the unit tests rather than beside them.
 stage_tests() {
     kiro_build -DKIRO_TESTS=ON
-    ctest --test-dir build --output-on-failure -j "$JOBS"
+    ctest --test-dir build --output-on-failure -j "$JOBS" -LE e2e
+    ctest --test-dir build --output-on-failure -j "$JOBS" -L e2e
 }
 
 build_sanitized() {

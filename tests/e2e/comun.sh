@@ -603,11 +603,14 @@ outside_black() {
     [ "$(wc -l <<<"$colours")" -eq 1 ] && [[ $colours == *"#000000"* ]]
 }
 
-# full_screen / windowed: where the game is, once the screen shows it there.
+# full_screen: the game is centred on the screen, once the screen shows it there.
 full_screen() {
     ORIGIN_X=$FULL_X ORIGIN_Y=$FULL_Y
 }
 
-windowed() {
+# in_window CHECK...: CHECK with the game where its window is at this look. The window moves when
+# the game has read F1, which on a busy machine comes after the first looks.
+in_window() {
     window_origin
+    "$@"
 }

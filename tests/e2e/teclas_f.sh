@@ -71,9 +71,8 @@ if full_screen_scaled; then
     step "F1 and F4: back to the window, a new wave"
     sent=$(now_ms)
     key F1 F4
-    windowed
     # The status line first, as it is cheap to look for: the model's search is not.
-    wait_for "$WAIT_SCREEN" "the picture unscaled again" unscaled_shown
+    wait_for "$WAIT_SCREEN" "the picture unscaled again" in_window unscaled_shown
     wait_for "$WAIT_SCREEN" "third wave in play, back in the window" find_restarted_wave "$sent"
     outside_black || fail "the window shows something beyond the game"
     drawing_on "in the window"
@@ -90,8 +89,7 @@ else
     step "F1 and F4: back to the window, a new wave"
     sent=$(now_ms)
     key F1 F4
-    windowed
-    wait_for "$WAIT_SCREEN" "a new wave back in the window" find_restarted_wave "$sent"
+    wait_for "$WAIT_SCREEN" "a new wave back in the window" in_window find_restarted_wave "$sent"
     outside_black || fail "the window shows something beyond the game"
     drawing_on "in the window"
 fi
