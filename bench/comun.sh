@@ -36,6 +36,8 @@ window_open() { xdotool search --class kiro >/dev/null 2>&1; }
 count_lines() {
     awk -v t="$1" -v v="$2" '$1 == t && $3 == v { n++ } END { print n + 0 }' "$LOG"
 }
+# True once the log holds a second mode call: the first F1 has switched to full screen.
+full_screen() { [ "$(awk '$1 == "M" { n++ } END { print n + 0 }' "$LOG")" -ge 2 ]; }
 # await WHAT SECONDS COMMAND...: polls COMMAND until it succeeds, while kiro runs.
 await() {
     local what=$1 limit=$2
@@ -49,8 +51,9 @@ await() {
 }
 
 # start_x [XVFB_OPTION...]: a private X server, and a scratch folder with kiro's run-time files.
+# X_SCREEN, when set, is the screen's size and depth instead of 800x600x24.
 start_x() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${X_SCREEN:-800x600x24}" -nolisten tcp -noreset "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local deadline=$((SECONDS + WAIT_X))
     until grep -q . "$WORK/display" 2>/dev/null; do
@@ -59,8 +62,24 @@ start_x() {
     done
     DISPLAY=:$(head -1 "$WORK/display")
     export DISPLAY
-    mkdir "$WORK/juego"
-    for f in "${RUNTIME_FILES[@]}"; do ln -s "$BUILD/$f" "$WORK/juego/$f"; done
+    mkdir -p "$WORK/juego"
+    for f in "${RUNTIME_FILES[@]}"; do ln -sf "$BUILD/$f" "$WORK/juego/$f"; done
+}
+
+# start_wm: when KIRO_WM names a window manager (e.g. openbox), runs it in the X server and waits
+# until it has taken the screen. Without one, SDL 2's full screen stays a 640x480 window showing
+# a part of the scaled picture, and which part depends on the renderer.
+WM_PID=''
+start_wm() {
+    [ -n "${KIRO_WM:-}" ] || return 0
+    $KIRO_WM >"$WORK/wm.log" 2>&1 &
+    WM_PID=$!
+    local deadline=$((SECONDS + WAIT_X))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        kill -0 "$WM_PID" 2>/dev/null || fail "$KIRO_WM ended: $(cat "$WORK/wm.log")"
+        [ $SECONDS -lt $deadline ] || fail "$KIRO_WM did not start"
+        sleep "$POLL"
+    done
 }
 
 # Sets START_US just before kiro is started; the log then holds its flips, sleeps and modes.
@@ -73,13 +92,14 @@ start_kiro() {
     KIRO_PID=$!
 }
 
+# The title screen waits for a key: its key wait has polled twice.
+title_waits() { [ "$(count_lines D "$KEY_POLL_DELAY")" -ge 2 ]; }
 # From the title screen into steady play: the title's key wait first drops the releases already
 # queued, with 100 ms polls; a key sent once its second poll has begun starts the game, whose
 # countdown sleeps a second at a time; the world step after its last second ends with a flip.
 # Needs KEY_POLL_DELAY, COUNTDOWN_DELAY and COUNTDOWN_SECONDS.
 start_play() {
     local deadline
-    title_waits() { [ "$(count_lines D "$KEY_POLL_DELAY")" -ge 2 ]; }
     await "title screen" "$WAIT_GAME" title_waits
     countdown_begun() { [ "$(count_lines D "$COUNTDOWN_DELAY")" -ge 1 ]; }
     deadline=$((SECONDS + WAIT_GAME))

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # play.sh -- plays kiro in a private Xvfb and reports its CPU, peak memory and world-step pace
 # Usage: bench/play.sh [BUILD_DIR]   (default build-bench; it needs kiro, its run-time files and
-# bench/libkiro_reloj.so, which bench/run.sh builds). KIRO_PLAY_SECONDS sets the span (30).
+# bench/libkiro_reloj.so, which bench/run.sh builds). KIRO_PLAY_SECONDS sets the span (30);
+# KIRO_PLAY_FULL=1 plays it in full screen (F1 first), X_SCREEN sets the screen (800x600x24),
+# KIRO_WM names a window manager to run there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
-kiro_install_missing xvfb xdotool
+kiro_install_missing xvfb xdotool x11-utils
 
 BUILD=$(cd "${1:-build-bench}" && pwd)
 SPAN=${KIRO_PLAY_SECONDS:-30}
@@ -28,6 +30,7 @@ SCRIPT=play.sh
 
 # ---- A private X server, and kiro in a scratch folder with its clock preloaded ----
 start_x
+start_wm
 start_kiro
 GAME_PID=$KIRO_PID   # kept for the report; KIRO_PID is cleared once kiro has ended
 await "kiro window" "$WAIT_GAME" window_open
@@ -35,6 +38,10 @@ xdotool mousemove --window "$(xdotool search --class kiro | head -1)" "$POINTER_
 
 # ---- Title screen to play ----
 start_play
+if [ "${KIRO_PLAY_FULL:-0}" = 1 ]; then
+    xdotool key F1
+    await "the switch to full screen" "$WAIT_GAME" full_screen
+fi
 
 # ---- The span: steering and firing ----
 # Each second: up, fire, a little to the right and back, down, fire, and F4, which sets the wave

@@ -4,6 +4,8 @@
 //   D <time> <ms>   SDL_Delay and the milliseconds asked for
 //   M <time> <us>   SDL_SetVideoMode or SDL_WM_ToggleFullScreen, and the microseconds it took
 // The file is named by KIRO_RELOJ; without it the calls only pass through.
+// KIRO_RELOJ_CUADRO names a BMP that then covers the screen before each flip, so every frame
+// shown is that picture, the same on every run (pixeles.sh compares how SDL presents it).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -33,6 +35,7 @@ pthread_t hiloJuego;  // the thread that loaded the program, which runs the whol
 // The last poll of the main thread handed over an event and no sleep has come since: the play
 // loop is draining its queue, so a flip now is a redraw asked for by a key, not a world step.
 bool enEvento = false;
+SDL_Surface *cuadro = nullptr;  // the picture of KIRO_RELOJ_CUADRO, loaded at the first flip
 
 constexpr long long kMicrosPorSegundo = 1000000, kNanosPorMicro = 1000;
 
@@ -80,12 +83,27 @@ __attribute__((constructor)) void abrir()
         registro = open(ruta, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
 }
 
+// The picture is loaded once the game has started SDL, and drawn only on the game's thread.
+void cubrir(SDL_Surface *s)
+{
+    static const char *const ruta = getenv("KIRO_RELOJ_CUADRO");
+    if (ruta == nullptr)
+        return;
+    if (cuadro == nullptr && (cuadro = SDL_LoadBMP(ruta)) == nullptr) {
+        fprintf(stderr, "relojflip: %s: %s\n", ruta, SDL_GetError());
+        exit(1);
+    }
+    SDL_BlitSurface(cuadro, nullptr, s, nullptr);
+}
+
 }  // namespace
 
 extern "C" int SDL_Flip(SDL_Surface *s)
 {
-    if (hiloDelJuego())
+    if (hiloDelJuego()) {
         anotar('F', enEvento ? 1 : 0);
+        cubrir(s);
+    }
     return flipReal(s);
 }
 

@@ -326,6 +326,19 @@ void Bar_FillRect(benchmark::State &state)
 }
 BENCHMARK(Bar_FillRect)->Name("bar/SDL_FillRect")->Unit(benchmark::kMicrosecond);
 
+// Whether a run ended without a time: Google Benchmark 1.7 marks it error_occurred, 1.8 and later
+// (Debian 13) skipped. The overload that does not fit the library's Run drops out.
+template <typename R>
+auto sinTiempo(const R &r, int) -> decltype(r.error_occurred, bool())
+{
+    return r.error_occurred;
+}
+template <typename R>
+auto sinTiempo(const R &r, long) -> decltype(r.skipped, bool())
+{
+    return static_cast<int>(r.skipped) != 0;
+}
+
 // The console table, then the comparisons the figures are for, from each benchmark's CPU time
 // (its median when repeated).
 class Informe : public benchmark::ConsoleReporter {
@@ -337,7 +350,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (r.error_occurred)
+            if (sinTiempo(r, 0))
                 continue;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
                 continue;
