@@ -5,7 +5,8 @@
 # Each system holds only the base, git, ca-certificates and sudo, as a new machine would, so a
 # package the set-up forgets fails here. In it, `./play.sh` must set up, build and start the game
 # (on SDL's dummy drivers, as there is no display), then `./test.sh tests` must pass from the set-up
-# it adds. The committed HEAD is what gets cloned.
+# it adds (KIRO_FRESH_STAGES names other stages of test.sh to run there instead, e.g.
+# "tests sanitizers fuzz soak compat"). The committed HEAD is what gets cloned.
 #
 # The bootstrapped bases and the downloaded packages are cached in KIRO_FRESH_CACHE
 # (/var/cache/kiro-fresh by default); without a cache everything is fetched anew.
@@ -19,6 +20,7 @@ BASE_MAX_AGE_DAYS=30    # an older base is bootstrapped again, so the base syste
 BASE_PACKAGES=git,ca-certificates,sudo
 PLAY_SECONDS=5          # how long the game must keep running once ./play.sh has started it
 SOURCE=$(cd "$(dirname "$0")/.." && pwd)
+STAGES=${KIRO_FRESH_STAGES:-tests}
 
 say() {
     echo "fresh: $*"
@@ -132,16 +134,20 @@ try() {
         return 1
     fi
 
-    say "$suite: ./test.sh tests"
-    # The set-up needs the network; the tests do better without it.
-    inside '. tools/setup.sh && kiro_install_test_set_up' ||
+    say "$suite: ./test.sh $STAGES"
+    # The set-up needs the network, the other SDL 1.2's packages included where there is one; the
+    # tests do better without it.
+    local compat=:
+    [[ " $STAGES " != *" compat "* ]] ||
+        compat='kiro_sdl_is_compat "$(kiro_system_sdl_version)" || bash tools/sdl-compat.sh >/dev/null'
+    inside ". tools/setup.sh && kiro_install_test_set_up && $compat" ||
         { say "$suite: the test set-up failed"; return 1; }
-    if ! inside --own-network './test.sh tests'; then
+    if ! inside --own-network "./test.sh $STAGES"; then
         # What the failed journeys saw outlives the system.
         rm -rf "$SOURCE/build-fresh/$suite"
         mkdir -p "$SOURCE/build-fresh/$suite"
         cp -r "$ROOT/root/kiro/build/tests/e2e/artifacts" "$SOURCE/build-fresh/$suite/" 2>/dev/null
-        say "$suite: ./test.sh tests failed; the journeys' screenshots are in build-fresh/$suite"
+        say "$suite: ./test.sh $STAGES failed; the journeys' screenshots are in build-fresh/$suite"
         return 1
     fi
 }
