@@ -88,6 +88,8 @@ unmount_root() {
     ROOT=
 }
 trap unmount_root EXIT
+# Ended by a signal (the stage's time limit, say), it still unmounts and removes the system.
+trap 'exit 1' TERM INT HUP
 
 # inside [--own-network] COMMAND: runs COMMAND in the project's clone in the new system, with a
 # newcomer's environment and the caller's CI setting. A network of its own keeps the system's X
@@ -120,8 +122,9 @@ try() {
     mkdir -p "$CACHE/packages-$suite" || return 1
     tarball=$(base "$suite") || { say "$suite: could not bootstrap"; return 1; }
     ROOT=$(mktemp -d "$CACHE/root-$suite-XXXX") || return 1
-    chmod 755 "$ROOT"
     tar -C "$ROOT" -xzf "$tarball" || return 1
+    # Every user may enter the system, as in any root directory (the tarball keeps its folder's mode).
+    chmod 755 "$ROOT"
     cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
     git clone -q "$SOURCE" "$ROOT/root/kiro" || { say "cannot clone $SOURCE"; return 1; }
     mount --bind /proc "$ROOT/proc" && mount --bind /dev "$ROOT/dev" && mount --bind /sys "$ROOT/sys" &&
