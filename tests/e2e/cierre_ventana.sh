@@ -2,9 +2,7 @@
 # cierre_ventana.sh -- closing the window: during the countdown the game ends once the countdown is over; on the title screen at once
 . "$(dirname "$0")/comun.sh"
 
-start_x
-link_runtime_files
-prepare_pictures
+prepare_journey
 
 step "closing during the countdown"
 start_kiro

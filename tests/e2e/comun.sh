@@ -80,6 +80,13 @@ start_x() {
     export DISPLAY=:$(head -1 "$WORK/display")
 }
 
+# prepare_journey: the journey's X server, the game's folder and the pictures its frames are built from.
+prepare_journey() {
+    start_x
+    link_runtime_files
+    prepare_pictures
+}
+
 # The game's folder holds links to the build's run-time files and whatever maxi.pun a journey puts there.
 link_runtime_files() {
     local f
@@ -522,12 +529,14 @@ restore_wave() {
 # ---------------------------------------------------------------------------------------------
 # Play as seen from outside, and the name entry after a game
 
-# The countdown's dashes or the ship in pieces at its start: the game is in a pause of its own.
-paused() {
+countdown_dashes() {
     clear_layers
     layer_glyphs "$COUNT_X" "$COUNT_Y" "--"
     layer_glyphs $((COUNT_X + 48)) "$COUNT_Y" "--"
-    layers_on_top && return 0
+    layers_on_top
+}
+
+ship_in_pieces() {
     local x
     for x in 96 144; do
         clear_layers
@@ -535,6 +544,11 @@ paused() {
         layers_on_top && return 0
     done
     return 1
+}
+
+# The countdown's dashes or the ship in pieces at its start: the game is in a pause of its own.
+paused() {
+    countdown_dashes || ship_in_pieces
 }
 
 # name_entry_shown TEXT: the screen that asks a player with a new high score for a name.

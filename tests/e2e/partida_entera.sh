@@ -5,9 +5,7 @@
 NAME=ANA
 GAME_OVER=240   # seconds a game of three lives may take, countdowns and deaths included
 
-start_x
-link_runtime_files
-prepare_pictures
+prepare_journey
 
 step "first run, no maxi.pun"
 start_kiro

@@ -2,9 +2,7 @@
 # primera_vez.sh -- the first run in a folder without maxi.pun: empty table, countdown over the standing wave, play, Escape
 . "$(dirname "$0")/comun.sh"
 
-start_x
-link_runtime_files
-prepare_pictures
+prepare_journey
 
 step "title screen with an empty table"
 start_kiro

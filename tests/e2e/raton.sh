@@ -29,23 +29,6 @@ status_shows() {
     layers_on_top
 }
 
-ship_in_pieces() {
-    local x
-    for x in 96 144; do
-        clear_layers
-        layer_cell "$x" 348 48 24 "$SHIP_START_X" "$SHIP_START_Y"
-        layers_on_top && return 0
-    done
-    return 1
-}
-
-countdown_dashes() {
-    clear_layers
-    layer_glyphs "$COUNT_X" "$COUNT_Y" "--"
-    layer_glyphs $((COUNT_X + 48)) "$COUNT_Y" "--"
-    layers_on_top
-}
-
 # The ship's nose, where a shot starts, and the shot's step; a shot past the screen is gone.
 SHOT_X=$((SHIP_START_X + 32)) SHOT_Y=$((SHIP_START_Y + 12)) SHOT_STEP=16
 # An enemy the shot took is parked far off the screen, where it neither moves nor re-enters.
@@ -74,9 +57,7 @@ play_until_rammed() {
     done
 }
 
-start_x
-link_runtime_files
-prepare_pictures
+prepare_journey
 start_kiro
 wait_title
 new_wave 0

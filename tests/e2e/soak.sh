@@ -59,9 +59,7 @@ rss_kb() {
     awk '/^VmRSS:/ { print $2 }' "/proc/$KIRO_PID/status"
 }
 
-start_x
-link_runtime_files
-prepare_pictures
+prepare_journey
 start_kiro
 wait_title
 key space

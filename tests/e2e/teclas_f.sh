@@ -43,9 +43,7 @@ drawing_on() {
 # Each frame found below is the whole 640x480 picture the model predicts, status line included,
 # so "three lives" and "no score" are checked with every wave. The ship stays at its start; the
 # checks are done before any wave can ram it.
-start_x
-link_runtime_files
-prepare_pictures
+prepare_journey
 start_kiro
 wait_title
 new_wave 0
