@@ -95,7 +95,10 @@ link_runtime_files() {
 
 start_kiro() {
     rm -f "$WORK/stdout" "$WORK/stderr"
-    (cd "$GAME_DIR" && SDL_AUDIODRIVER=dummy exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
+    # On SDL 1.2 over SDL 2, Mesa draws each frame in software on as many threads as there are
+    # processors; on the game's own thread instead (the same pixels), a journey keeps to the two
+    # processors ctest gives it and several journeys do not crowd each other off the machine.
+    (cd "$GAME_DIR" && SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
     KIRO_PID=$!
     KIRO_STATUS=
     local deadline=$((SECONDS + WAIT_WINDOW))
