@@ -47,6 +47,12 @@ mirror() {
     echo "${uri:-http://deb.debian.org/debian}"
 }
 
+# remove_tree DIR: removes a system's folder, never through a mount still in it (its /dev is the
+# machine's own).
+remove_tree() {
+    grep -q " $1/" /proc/mounts || rm -rf "$1"
+}
+
 # base SUITE: the cached tarball of a bootstrapped system, made when missing or old.
 base() {
     local suite=$1 tarball=$CACHE/base-$1.tgz dir
@@ -59,7 +65,7 @@ base() {
     if ! debootstrap --variant=minbase --include="$BASE_PACKAGES" "$suite" "$dir" "$(mirror)" \
             >"$CACHE/debootstrap-$suite.log" 2>&1; then
         tail -n 5 "$CACHE/debootstrap-$suite.log" >&2
-        rm -rf "$dir"
+        remove_tree "$dir"
         return 1
     fi
     rm -f "$dir"/etc/apt/sources.list "$dir"/etc/apt/sources.list.d/*
@@ -72,7 +78,7 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
     tar -C "$dir" -czf "$tarball.new" . && mv "$tarball.new" "$tarball"
     local status=$?
-    rm -rf "$dir"
+    remove_tree "$dir"
     [ $status -eq 0 ] && echo "$tarball"
 }
 
@@ -83,8 +89,7 @@ unmount_root() {
     for m in var/cache/apt/archives sys dev/shm dev/pts dev proc; do
         mountpoint -q "$ROOT/$m" && umount -l "$ROOT/$m"
     done
-    # never delete through a mount that is still there
-    grep -q " $ROOT/" /proc/mounts || rm -rf "$ROOT"
+    remove_tree "$ROOT"
     ROOT=
 }
 trap unmount_root EXIT
