@@ -161,6 +161,9 @@ try() {
 }
 
 mkdir -p "$CACHE" || exit 1
+# One trial at a time for each cache: the systems share its packages, and apt's lock on them.
+exec 9>"$CACHE/lock"
+flock -n 9 || { say "waiting for another trial that uses $CACHE"; flock 9; }
 failed=()
 for suite in "$@"; do
     try "$suite" || failed+=("$suite")
