@@ -108,7 +108,7 @@ inside() {
     "${wrap[@]}" chroot "$ROOT" /usr/bin/env -i HOME=/root TERM=dumb ${CI:+CI=$CI} \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd /root/kiro || exit 1
-$1"
+$1" 9>&-
 }
 
 # ./play.sh with no display, on the dummy drivers: once it has set up and built the game, it
@@ -162,6 +162,7 @@ try() {
 
 mkdir -p "$CACHE" || exit 1
 # One trial at a time for each cache: the systems share its packages, and apt's lock on them.
+# The systems' own processes do not get the lock, so none left behind can hold it.
 exec 9>"$CACHE/lock"
 flock -n 9 || { say "waiting for another trial that uses $CACHE"; flock 9; }
 failed=()
