@@ -44,20 +44,26 @@ run_as_player() {  # [VAR=value...]; sets status
     status=0
     "${as_player[@]}" env "$@" "$player_prefix/bin/kiro" >"$work/out" 2>"$work/err" </dev/null || status=$?
 }
-read_only=$work/read_only
-mkdir -p "$read_only/kiro"
-chmod 755 "$work" "$read_only"
-for file in "${runtime_files[@]}"; do
-    ln -s "$player_prefix/$data_subdir/$file" "$read_only/kiro/$file"
-done
-chmod 555 "$read_only/kiro"
-run_as_player XDG_DATA_HOME="$read_only" "${no_video[@]}"
-expect_eq "status in a complete read-only folder" "$status" 1
-rm "$read_only/kiro/nave.png" 2>/dev/null || { chmod u+w "$read_only/kiro" && rm "$read_only/kiro/nave.png"; }
-chmod 555 "$read_only/kiro"
-run_as_player XDG_DATA_HOME="$read_only" "${no_video[@]}"
-expect_eq "status in an incomplete read-only folder" "$status" "$not_prepared"
-expect_contains "the launcher's message" "$work/err" "cannot place the game's files in $read_only/kiro"
+# A system whose root folder other users cannot enter (a chroot unpacked into a private folder)
+# runs no program as nobody: there the case cannot be tried, and says so.
+if "${as_player[@]}" true 2>/dev/null; then
+    read_only=$work/read_only
+    mkdir -p "$read_only/kiro"
+    chmod 755 "$work" "$read_only"
+    for file in "${runtime_files[@]}"; do
+        ln -s "$player_prefix/$data_subdir/$file" "$read_only/kiro/$file"
+    done
+    chmod 555 "$read_only/kiro"
+    run_as_player XDG_DATA_HOME="$read_only" "${no_video[@]}"
+    expect_eq "status in a complete read-only folder" "$status" 1
+    rm "$read_only/kiro/nave.png" 2>/dev/null || { chmod u+w "$read_only/kiro" && rm "$read_only/kiro/nave.png"; }
+    chmod 555 "$read_only/kiro"
+    run_as_player XDG_DATA_HOME="$read_only" "${no_video[@]}"
+    expect_eq "status in an incomplete read-only folder" "$status" "$not_prepared"
+    expect_contains "the launcher's message" "$work/err" "cannot place the game's files in $read_only/kiro"
+else
+    echo "skipped: the read-only folder cases, as nobody cannot run programs on this system"
+fi
 
 # A data home whose kiro folder is the installed one: the launcher will not mix the two.
 run_launcher "$launcher" XDG_DATA_HOME="$prefix/share/games" "${no_video[@]}"
