@@ -66,7 +66,7 @@ stage_soak() {
 }
 
 # The other SDL 1.2, the one on SDL 2, from a private unpacked copy that leaves the system's
-# alone: the unit tests, the start-up test and two journeys. Where the system's SDL 1.2 is that
+# alone: the unit tests, the start-up test and three journeys. Where the system's SDL 1.2 is that
 # one already (Debian 13 has no other), the tests stage has run on it and there is nothing to add.
 stage_compat() {
     local version

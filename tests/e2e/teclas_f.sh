@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # teclas_f.sh -- F4 starts the wave over without costing a life, F1 switches to full screen and back while play goes on
 . "$(dirname "$0")/comun.sh"
+. "$(dirname "$0")/../../tools/setup.sh"   # kiro_sdl_is_compat
 
 # SDL 1.2 on SDL 2 (1.2.50 and later) shows full screen scaled to the whole display and leaves
 # the window's size to a window manager. Without one, as here, its window keeps its size and
 # shows the scaled picture's corner while in full screen, which no frame of the game's can be
 # compared with; there the journey checks that the picture is scaled and the game draws on, and
 # back in the window it checks the frames again, F4's new wave among them.
-COMPAT_FIRST_PATCH=50
 sdl_version=$("$BUILD/tests/sdl_sonda" version)
 full_screen_scaled() {
-    [ "${sdl_version##*.}" -ge "$COMPAT_FIRST_PATCH" ]
+    kiro_sdl_is_compat "$sdl_version"
 }
 
 # The game's area differs from how REFERENCE showed it: the game has drawn another frame.
