@@ -13,11 +13,11 @@ static constexpr int kAncho = 640, kAlto = 480, kBits = 32;
 static constexpr int kTamLetra = 20;
 static char carpeta[64];
 
-// What the game may leave in the scratch folder goes with it when the fuzzer ends.
+// What the game may leave in the scratch folder goes with it when the fuzzer ends: its new
+// tables are renamed to maxi.pun or removed.
 static void borrarCarpeta()
 {
-    for (const char *archivo : {"maxi.pun", "maxi.pun.tmp"})
-        unlink(archivo);
+    unlink("maxi.pun");
     rmdir(carpeta);
 }
 

@@ -2,6 +2,7 @@
 #include "main.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -412,7 +413,6 @@ void impri(int x, int y, char ch)
 // High-score table and title screen
 
 static const char kArchivoPuntos[] = "maxi.pun";
-static const char kArchivoTemporal[] = "maxi.pun.tmp";
 static constexpr int kPlazas = 5;
 static constexpr int kColumnas = 6;                 // five names and the exchange column
 static constexpr int kFilas = 8;                    // characters a name column holds
@@ -472,24 +472,46 @@ static void sincronizarCarpeta()
     close(carpeta);
 }
 
+// The new table is written to a file made fresh under a name no one else can have chosen: a
+// file or link already in the folder (one planted there, or left by a crash) is never
+// opened, and two games saving at once each write their own.
+static const char kPlantillaTemporal[] = "maxi.pun.XXXXXX";
+static constexpr mode_t kModoCreado = 0666;  // what a plain create asks for
+
+// mkstemp makes its file private; maxi.pun keeps the mode a plain create gives under the umask,
+// which can only be read by setting it.
+static mode_t modoCreado()
+{
+    const mode_t mascara = umask(0);
+    umask(mascara);
+    return kModoCreado & ~mascara;
+}
+
 // The old file is replaced only by a complete new one whose data is on the disk before the
 // rename, so neither a failed save nor a crash soon after a save loses the table.
 static void guardarPuntos()
 {
     uint8_t bytes[kBytesArchivo];
     tablaABytes(bytes);
-    FILE *f = fopen(kArchivoTemporal, "wb");
+    char temporal[sizeof kPlantillaTemporal];
+    memcpy(temporal, kPlantillaTemporal, sizeof temporal);
+    const int fd = mkstemp(temporal);
+    FILE *f = fd == -1 ? NULL : fdopen(fd, "wb");
+    if (fd != -1 && f == NULL)
+        close(fd);
     bool bien = f != NULL;
     if (bien) {
-        bien = fwrite(bytes, 1, kBytesPuntos, f) == kBytesPuntos;
+        // The mode is set before the data is synced, so it reaches the disk with it.
+        bien = fchmod(fileno(f), modoCreado()) == 0;
+        bien = bien && fwrite(bytes, 1, kBytesPuntos, f) == kBytesPuntos;
         bien = bien && fwrite(bytes + kBytesPuntos, 1, kBytesNombres, f) == kBytesNombres;
         bien = bien && fflush(f) == 0 && fsync(fileno(f)) == 0;
         bien = (fclose(f) == 0) && bien;
-        bien = bien && rename(kArchivoTemporal, kArchivoPuntos) == 0;
+        bien = bien && rename(temporal, kArchivoPuntos) == 0;
     }
     if (!bien) {
-        if (f != NULL)
-            remove(kArchivoTemporal);
+        if (fd != -1)
+            remove(temporal);
         printf("Error archivo MAX.PUN");
         return;
     }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 const char kArchivo[] = "maxi.pun";
-const char kTemporal[] = "maxi.pun.tmp";
+const char kTemporalFijo[] = "maxi.pun.tmp";  // the one name the save once wrote to
+constexpr mode_t kUmask = 022;                // what every test runs under unless it says
 const std::string kLetra = std::string(ASSET_DIR) + "/letra.ttf";
 
 // The five places and the exchange column, as the file lays them out.
@@ -80,6 +82,18 @@ void ponerTabla(const Tabla &t)
         nombresMax[j] = b[20 + j];
 }
 
+// What the working folder holds, by name, in order.
+std::vector<std::string> entradas()
+{
+    std::vector<std::string> v;
+    for (const fs::directory_entry &e : fs::directory_iterator("."))
+        v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+const std::vector<std::string> kSoloTabla = {"maxi.pun"};
+
 // Name column k read down to its first zero.
 std::string nombre(int k)
 {
@@ -106,9 +120,11 @@ protected:
         std::fill(std::begin(puntosMax), std::end(puntosMax), 0);
         std::fill(std::begin(nombresMax), std::end(nombresMax), 0);
         cola::vaciar();
+        umaskPrevio = umask(kUmask);
     }
     void TearDown() override
     {
+        umask(umaskPrevio);
         fs::current_path(previo);
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -137,6 +153,7 @@ protected:
     }
 
     fs::path dir, previo;
+    mode_t umaskPrevio = 0;
 };
 
 // ---- Reading the file ----
@@ -225,7 +242,7 @@ TEST_F(PuntosMax, FirstGameEverWritesTheSixtyEightBytes)
     esperado[26] = 0x4E;
     esperado[32] = 0x41;
     EXPECT_EQ(leer(kArchivo), esperado);
-    EXPECT_FALSE(fs::exists(kTemporal));
+    EXPECT_EQ(entradas(), kSoloTabla) << "no temporary file is left";
 }
 
 const Tabla kCinco = {{50, 40, 30, 20, 10}, {"ANA", "BEA", "CARLOS", "DORA", "ELEFANT", ""}};
@@ -251,7 +268,7 @@ TEST_P(PuntosEntra, TakesItsPlaceAndIsSaved)
     const Bytes esperado = imagen(c.despues);
     EXPECT_EQ(tablaEnMemoria(), esperado);
     EXPECT_EQ(leer(kArchivo), esperado);
-    EXPECT_FALSE(fs::exists(kTemporal));
+    EXPECT_EQ(entradas(), kSoloTabla) << "no temporary file is left";
     EXPECT_EQ(cola::pendientes(), 1) << "only the name was read";
 }
 
@@ -360,31 +377,123 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         EXPECT_TRUE(fs::is_directory(kArchivo));
                         EXPECT_EQ(leer("maxi.pun/dentro"), (Bytes{1, 2, 3}));
-                        EXPECT_FALSE(fs::exists(kTemporal)) << "no half-written file is left";
+                        EXPECT_EQ(entradas(), kSoloTabla) << "no half-written file is left";
                     }},
-        // Writes go to a full device: the new file cannot be completed.
-        CasoEstorbo{"disk full",
-                    [] {
-                        escribir(kArchivo, kViejo);
-                        fs::create_symlink("/dev/full", kTemporal);
-                    },
-                    [] {
-                        EXPECT_EQ(leer(kArchivo), kViejo);
-                        EXPECT_FALSE(fs::exists(fs::symlink_status(kTemporal)))
-                            << "no half-written file is left";
-                    }},
+        // Nothing can be made in a folder that is gone, not even by root.
         CasoEstorbo{"new file cannot be created",
-                    [] {
-                        escribir(kArchivo, kViejo);
-                        fs::create_directory(kTemporal);
-                    },
-                    [] { EXPECT_EQ(leer(kArchivo), kViejo); }}),
+                    [] { fs::remove(fs::current_path()); },
+                    [] { EXPECT_EQ(entradas(), std::vector<std::string>{}); }}),
     nombreDeCaso);
+
+// ---- What others left in the folder ----
+
+// A file or link found under a name the save might use is never opened, written or removed:
+// someone who can write the folder may have planted a link there to a file of the player's.
+struct CasoAjeno {
+    const char *nombre;
+    void (*preparar)();
+    void (*comprobar)();                // what was left is as it was
+    std::vector<std::string> entradas;  // what the folder holds after the save
+    friend std::ostream &operator<<(std::ostream &os, const CasoAjeno &c) { return os << c.nombre; }
+};
+
+const Bytes kAjeno = {'n', 'o', 't', 'a', 's'};
+
+class PuntosAjeno : public PuntosMax, public ::testing::WithParamInterface<CasoAjeno> {};
+
+TEST_P(PuntosAjeno, SaveLandsAndLeavesItAlone)
+{
+    const CasoAjeno &c = GetParam();
+    escribir(kArchivo, kViejo);
+    c.preparar();
+    ponerTabla(kCinco);
+    teclearNombre("ZOE");
+    EXPECT_EQ(salidaDe([] { puntuar(11); }), "");
+    EXPECT_EQ(leer(kArchivo), tablaEnMemoria());
+    c.comprobar();
+    EXPECT_EQ(entradas(), c.entradas) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Puntos, PuntosAjeno,
+    ::testing::Values(
+        CasoAjeno{"link as maxi.pun.tmp to another file",
+                  [] {
+                      fs::create_directory("otro");
+                      escribir("otro/notas", kAjeno);
+                      fs::create_symlink("otro/notas", kTemporalFijo);
+                  },
+                  [] {
+                      EXPECT_EQ(leer("otro/notas"), kAjeno);
+                      EXPECT_EQ(fs::read_symlink(kTemporalFijo), "otro/notas");
+                  },
+                  {"maxi.pun", "maxi.pun.tmp", "otro"}},
+        CasoAjeno{"link as maxi.pun.tmp to a file not there yet",
+                  [] {
+                      fs::create_directory("otro");
+                      fs::create_symlink("otro/nuevo", kTemporalFijo);
+                  },
+                  [] {
+                      EXPECT_FALSE(fs::exists("otro/nuevo"));
+                      EXPECT_EQ(fs::read_symlink(kTemporalFijo), "otro/nuevo");
+                  },
+                  {"maxi.pun", "maxi.pun.tmp", "otro"}},
+        // Writes through this one would fail: the save does not depend on it.
+        CasoAjeno{"link as maxi.pun.tmp to a full device",
+                  [] { fs::create_symlink("/dev/full", kTemporalFijo); },
+                  [] { EXPECT_EQ(fs::read_symlink(kTemporalFijo), "/dev/full"); },
+                  {"maxi.pun", "maxi.pun.tmp"}},
+        CasoAjeno{"folder as maxi.pun.tmp",
+                  [] { fs::create_directory(kTemporalFijo); },
+                  [] { EXPECT_TRUE(fs::is_empty(kTemporalFijo)); },
+                  {"maxi.pun", "maxi.pun.tmp"}},
+        // Half a table under a name like the ones the save makes.
+        CasoAjeno{"temporary file left by a crash",
+                  [] { escribir("maxi.pun.Q7rT2x", Bytes(30, 0xAB)); },
+                  [] { EXPECT_EQ(leer("maxi.pun.Q7rT2x"), Bytes(30, 0xAB)); },
+                  {"maxi.pun", "maxi.pun.Q7rT2x"}}),
+    nombreDeCaso);
+
+// ---- The mode of the new file ----
+
+// maxi.pun gets the mode a plain create gives under the player's umask, whatever the old one had.
+struct CasoModo {
+    const char *nombre;
+    mode_t umask;
+    mode_t modo;
+    friend std::ostream &operator<<(std::ostream &os, const CasoModo &c) { return os << c.nombre; }
+};
+
+class PuntosModo : public PuntosMax, public ::testing::WithParamInterface<CasoModo> {};
+
+TEST_P(PuntosModo, AsAPlainCreateUnderTheUmask)
+{
+    const CasoModo &c = GetParam();
+    escribir(kArchivo, kViejo);
+    ASSERT_EQ(chmod(kArchivo, 0400), 0);
+    ponerTabla(kCinco);
+    teclearNombre("ZOE");
+    umask(c.umask);
+    EXPECT_EQ(salidaDe([] { puntuar(11); }), "");
+    EXPECT_EQ(umask(kUmask), c.umask) << "the umask is left as it was";
+    struct stat visto;
+    ASSERT_EQ(stat(kArchivo, &visto), 0);
+    EXPECT_EQ(visto.st_mode & 07777, c.modo);
+    EXPECT_EQ(leer(kArchivo), tablaEnMemoria());
+}
+
+INSTANTIATE_TEST_SUITE_P(Puntos, PuntosModo,
+                         ::testing::Values(CasoModo{"umask 022", 022, 0644},
+                                           CasoModo{"umask 002", 002, 0664},
+                                           CasoModo{"umask 077", 077, 0600}),
+                         nombreDeCaso);
 
 // ---- A save that reaches the disk ----
 
-// The new file's data is flushed to the disk before the rename and the folder after it. A flush
-// that fails is a failed save; once the new file is in place, a folder that cannot be synced is not.
+// The new file is made fresh, its mode and data are flushed to the disk before the rename and the
+// folder after it. A step that fails before the new file is in place is a failed save, which
+// removes the file it made and nothing else; once it is in place, a folder that cannot be synced
+// is not.
 struct CasoDisco {
     const char *nombre;
     const char *falla;  // the call made to fail, "" for none
@@ -393,12 +502,18 @@ struct CasoDisco {
     friend std::ostream &operator<<(std::ostream &os, const CasoDisco &c) { return os << c.nombre; }
 };
 
-const std::vector<std::string> kEscribe = {"open maxi.pun.tmp wb", "write 20", "write 48"};
+const std::vector<std::string> kCrea = {"create maxi.pun.XXXXXX", "fdopen temp wb",
+                                        "chmod temp 644"};
+const std::vector<std::string> kEscribe = {"write 20", "write 48"};
+const std::vector<std::string> kHastaCerrar = {"flush temp", "sync temp", "close temp"};
+const std::vector<std::string> kEnSuSitio = {"rename temp maxi.pun", "sync folder"};
 
-std::vector<std::string> escribeY(std::initializer_list<std::string> resto)
+// The lists one after the other.
+std::vector<std::string> seguidas(std::initializer_list<std::vector<std::string>> listas)
 {
-    std::vector<std::string> l = kEscribe;
-    l.insert(l.end(), resto);
+    std::vector<std::string> l;
+    for (const std::vector<std::string> &t : listas)
+        l.insert(l.end(), t.begin(), t.end());
     return l;
 }
 
@@ -419,35 +534,78 @@ TEST_P(PuntosDisco, DataReachesTheDiskBeforeTheRename)
     EXPECT_EQ(disco::llamadas(), c.llamadas);
     EXPECT_EQ(salida, c.guardada ? "" : "Error archivo MAX.PUN");
     EXPECT_EQ(leer(kArchivo), c.guardada ? tablaEnMemoria() : kViejo);
-    EXPECT_FALSE(fs::exists(kTemporal)) << "no half-written file is left";
+    EXPECT_EQ(entradas(), kSoloTabla) << "no half-written file is left";
     EXPECT_EQ(puntosMax[4], 11);
     EXPECT_EQ(nombre(4), "ZOE");
 }
 
+const std::vector<std::string> kQuita = {"remove temp"};
+
 INSTANTIATE_TEST_SUITE_P(
     Puntos, PuntosDisco,
     ::testing::Values(
-        CasoDisco{"data synced before the rename, the folder after",
-                  "",
-                  escribeY({"flush maxi.pun.tmp", "sync maxi.pun.tmp", "close maxi.pun.tmp",
-                            "rename maxi.pun.tmp maxi.pun", "sync folder"}),
-                  true},
-        CasoDisco{"flush fails",
-                  "flush",
-                  escribeY({"flush maxi.pun.tmp fails", "close maxi.pun.tmp",
-                            "remove maxi.pun.tmp"}),
+        CasoDisco{"made fresh, data synced before the rename, the folder after", "",
+                  seguidas({kCrea, kEscribe, kHastaCerrar, kEnSuSitio}), true},
+        CasoDisco{"new file cannot be created", "create", {"create maxi.pun.XXXXXX fails"}, false},
+        CasoDisco{"new file cannot be opened as a stream", "fdopen",
+                  {"create maxi.pun.XXXXXX", "fdopen temp wb fails", "close temp", "remove temp"},
                   false},
-        CasoDisco{"sync of the data fails",
-                  "sync maxi.pun.tmp",
-                  escribeY({"flush maxi.pun.tmp", "sync maxi.pun.tmp fails", "close maxi.pun.tmp",
-                            "remove maxi.pun.tmp"}),
+        CasoDisco{"mode cannot be set", "chmod",
+                  {"create maxi.pun.XXXXXX", "fdopen temp wb", "chmod temp 644 fails",
+                   "close temp", "remove temp"},
                   false},
-        CasoDisco{"sync of the folder fails after the rename",
-                  "sync folder",
-                  escribeY({"flush maxi.pun.tmp", "sync maxi.pun.tmp", "close maxi.pun.tmp",
-                            "rename maxi.pun.tmp maxi.pun", "sync folder fails"}),
+        CasoDisco{"write fails", "write 20",
+                  seguidas({kCrea, {"write 20 fails", "close temp"}, kQuita}), false},
+        CasoDisco{"flush fails", "flush",
+                  seguidas({kCrea, kEscribe, {"flush temp fails", "close temp"}, kQuita}), false},
+        CasoDisco{"sync of the data fails", "sync temp",
+                  seguidas({kCrea, kEscribe, {"flush temp", "sync temp fails", "close temp"},
+                            kQuita}),
+                  false},
+        CasoDisco{"close fails", "close",
+                  seguidas({kCrea, kEscribe, {"flush temp", "sync temp", "close temp fails"},
+                            kQuita}),
+                  false},
+        CasoDisco{"rename fails", "rename",
+                  seguidas({kCrea, kEscribe, kHastaCerrar, {"rename temp maxi.pun fails"},
+                            kQuita}),
+                  false},
+        CasoDisco{"sync of the folder fails after the rename", "sync folder",
+                  seguidas({kCrea, kEscribe, kHastaCerrar,
+                            {"rename temp maxi.pun", "sync folder fails"}}),
                   true}),
     nombreDeCaso);
+
+// Another game in the same folder saves while this one is writing its file: each writes a file
+// of its own, both saves land whole, and the one renamed last is the table that stays.
+TEST_F(PuntosMax, TwoGamesSavingAtOnceWriteTheirOwnFilesAndTheLastWins)
+{
+    escribir(kArchivo, kViejo);
+    ponerTabla(kCinco);
+    teclearNombre("ZOE");
+    const std::string salida = salidaDe([] {
+        disco::empezar();
+        disco::alLlegar("write 20", [] {
+            ponerTabla({{9, 8, 7, 6, 5}, {"A", "B", "C", "D", "E", ""}});
+            cola::vaciar();
+            teclearNombre("OTRO");
+            puntuar(99);
+            fs::create_hard_link(kArchivo, "otra.pun");  // what the other game saved
+        });
+        puntuar(11);
+        disco::parar();
+    });
+    EXPECT_EQ(salida, "") << "neither save failed";
+    const std::vector<std::string> laOtra = {
+        "create maxi.pun.XXXXXX", "fdopen temp2 wb", "chmod temp2 644", "write 20", "write 48",
+        "flush temp2", "sync temp2", "close temp2", "rename temp2 maxi.pun", "sync folder"};
+    EXPECT_EQ(disco::llamadas(), seguidas({kCrea, laOtra, kEscribe, kHastaCerrar, kEnSuSitio}));
+    EXPECT_EQ(leer("otra.pun"),
+              imagen({{99, 9, 8, 7, 6}, {"OTRO", "A", "B", "C", "D", "A"}}));
+    EXPECT_EQ(leer(kArchivo),
+              imagen({{50, 40, 30, 20, 11}, {"ANA", "BEA", "CARLOS", "DORA", "ZOE", ""}}));
+    EXPECT_EQ(entradas(), (std::vector<std::string>{"maxi.pun", "otra.pun"}));
+}
 
 // Without write permission on the folder the save fails as well; root writes anyway.
 TEST_F(PuntosMax, ReadOnlyFolderKeepsTheOldFile)
@@ -462,6 +620,7 @@ TEST_F(PuntosMax, ReadOnlyFolderKeepsTheOldFile)
     chmod(".", 0755);
     EXPECT_EQ(salida, "Error archivo MAX.PUN");
     EXPECT_EQ(leer(kArchivo), kViejo);
+    EXPECT_EQ(entradas(), kSoloTabla);
     EXPECT_EQ(puntosMax[4], 11);
 }
 
