@@ -4,6 +4,7 @@
 
 # The sources as they stand, tracked and new files alike, without git's own folder; the copy takes
 # its modes from the umask, as a clone does.
+git -C "$source_dir" rev-parse --git-dir >/dev/null || fail "the sources are not a git checkout to copy them from"
 copy_sources() {  # destination
     mkdir -p "$1"
     (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
