@@ -10,6 +10,13 @@ if(KIRO_RECORD_STEP STREQUAL "before" AND "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}"
     "CMake's list of installed files cannot hold; nothing was installed. Choose another prefix.")
 endif()
 
+# A relative prefix or DESTDIR is taken from the folder the install runs in, as CMake's own
+# install takes it.
+cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+  OUTPUT_VARIABLE kiro_prefix)
+set(kiro_root "$ENV{DESTDIR}${kiro_prefix}")
+cmake_path(ABSOLUTE_PATH kiro_root BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+
 # In CMake's lists a bracket groups what follows up to its partner, so paths go into lists with
 # their brackets (and the escape's own "%") spelt out.
 function(kiro_encode out_var path)
@@ -29,8 +36,7 @@ endfunction()
 # first that is already there.
 function(kiro_absent_folders out_var dir)
   set(folders)
-  cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" NORMALIZE
-    OUTPUT_VARIABLE path)
+  cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY "${kiro_root}" NORMALIZE OUTPUT_VARIABLE path)
   string(REGEX REPLACE "(.)/$" "\\1" path "${path}")
   while(NOT path STREQUAL "" AND NOT EXISTS "${path}" AND NOT IS_SYMLINK "${path}")
     kiro_encode(folder "${path}")
@@ -101,7 +107,7 @@ if(EXISTS "${KIRO_INSTALL_RECORD}")
   include("${KIRO_INSTALL_RECORD}")
 endif()
 set(made ${KIRO_FOLDERS_ABSENT})
-if(earlier_prefix STREQUAL CMAKE_INSTALL_PREFIX)
+if(earlier_prefix STREQUAL kiro_prefix)
   list(APPEND made ${earlier_folders})
 endif()
 list(REMOVE_DUPLICATES made)
@@ -110,7 +116,7 @@ list(SORT made ORDER DESCENDING)
 
 # The record is CMake code, one call for each entry, read by uninstall.cmake; the files come
 # first, then the folders, deepest first, so it is acted on in its own order.
-kiro_bracket(prefix "${CMAKE_INSTALL_PREFIX}")
+kiro_bracket(prefix "${kiro_prefix}")
 set(record "kiro_record_prefix(${prefix})\n")
 # The list of installed files is split by hand: no path holds a ";", but any may hold a bracket.
 set(installed "${CMAKE_INSTALL_MANIFEST_FILES};")
