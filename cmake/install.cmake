@@ -1,5 +1,6 @@
 # install.cmake -- installing kiro as a desktop game, and undoing that install
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/quote.cmake)
 
 # The game reads these from its working directory; the launcher links them into the player's
 # folder, which also holds the high scores, so the installed copies stay read-only. They lie in
@@ -36,7 +37,19 @@ set(KIRO_METAINFO ${KIRO_PACKAGING_BUILD_DIR}/${KIRO_APP_ID}.metainfo.xml)
 configure_file(${KIRO_PACKAGING_DIR}/kiro.desktop.in ${KIRO_PACKAGING_BUILD_DIR}/kiro.desktop @ONLY)
 configure_file(${KIRO_PACKAGING_DIR}/metainfo.xml.in ${KIRO_METAINFO} @ONLY)
 configure_file(${KIRO_PACKAGING_DIR}/kiro.6.in ${KIRO_PACKAGING_BUILD_DIR}/kiro.6 @ONLY)
-configure_file(${KIRO_PACKAGING_DIR}/copyright.in ${KIRO_PACKAGING_BUILD_DIR}/copyright @ONLY)
+# The font's part of the copyright comes last; the package, which links the font rather than
+# carrying a copy, leaves it out.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KIRO_PACKAGING_DIR}/copyright.in)
+file(READ ${KIRO_PACKAGING_DIR}/copyright.in KIRO_COPYRIGHT)
+if(KIRO_DEB)
+  string(FIND "${KIRO_COPYRIGHT}" "\nFiles: */letra.ttf\n" KIRO_FONT_COPYRIGHT_AT)
+  if(KIRO_FONT_COPYRIGHT_AT EQUAL -1)
+    message(FATAL_ERROR "packaging/copyright.in has no part 'Files: */letra.ttf'")
+  endif()
+  string(SUBSTRING "${KIRO_COPYRIGHT}" 0 ${KIRO_FONT_COPYRIGHT_AT} KIRO_COPYRIGHT)
+  string(REGEX REPLACE "\n+$" "\n" KIRO_COPYRIGHT "${KIRO_COPYRIGHT}")
+endif()
+file(CONFIGURE OUTPUT ${KIRO_PACKAGING_BUILD_DIR}/copyright CONTENT "${KIRO_COPYRIGHT}" @ONLY)
 
 # Debian wants the manual page and the changelog compressed, without a time stamp so builds
 # repeat byte for byte; the changelog is NEWS in Debian's form.
@@ -44,9 +57,9 @@ find_program(KIRO_GZIP gzip REQUIRED)
 set(KIRO_MAN_PAGE ${KIRO_PACKAGING_BUILD_DIR}/kiro.6.gz)
 set(KIRO_CHANGELOG ${KIRO_PACKAGING_BUILD_DIR}/changelog)
 add_custom_command(OUTPUT ${KIRO_MAN_PAGE}
-  COMMAND ${KIRO_GZIP} -9 -n -c ${KIRO_PACKAGING_BUILD_DIR}/kiro.6 > ${KIRO_MAN_PAGE}
+  COMMAND ${KIRO_GZIP} -9 -n -k -f ${KIRO_PACKAGING_BUILD_DIR}/kiro.6
   DEPENDS ${KIRO_PACKAGING_BUILD_DIR}/kiro.6
-  COMMENT "Compressing the manual page")
+  COMMENT "Compressing the manual page" VERBATIM)
 add_custom_command(OUTPUT ${KIRO_CHANGELOG}.gz
   COMMAND ${CMAKE_COMMAND} -DNEWS=${CMAKE_SOURCE_DIR}/NEWS -DCHANGELOG=${KIRO_CHANGELOG}
     "-DMAINTAINER=${KIRO_MAINTAINER}" -P ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
@@ -68,22 +81,40 @@ endforeach()
 set(KIRO_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${KIRO_GAME_DIR} ${KIRO_DATA_DIR}
     ${CMAKE_INSTALL_DATADIR}/applications ${KIRO_ICON_DIRS} ${CMAKE_INSTALL_DATADIR}/metainfo
     ${CMAKE_INSTALL_MANDIR}/man6 ${CMAKE_INSTALL_DOCDIR})
-set(KIRO_INSTALL_RECORD ${CMAKE_BINARY_DIR}/install_record.cmake)
-set(KIRO_RECORD_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_record.cmake)
-install(CODE "set(KIRO_INSTALL_DIRS \"${KIRO_INSTALL_DIRS}\")
-set(KIRO_INSTALL_RECORD \"${KIRO_INSTALL_RECORD}\")
+# The code run by the install names its paths in bracket arguments, which take them as they are.
+kiro_bracket(KIRO_INSTALL_DIRS_CODE "${KIRO_INSTALL_DIRS}")
+kiro_bracket(KIRO_INSTALL_RECORD_CODE ${CMAKE_BINARY_DIR}/install_record.cmake)
+kiro_bracket(KIRO_RECORD_SCRIPT_CODE ${CMAKE_SOURCE_DIR}/cmake/install_record.cmake)
+install(CODE "set(KIRO_INSTALL_DIRS ${KIRO_INSTALL_DIRS_CODE})
+set(KIRO_INSTALL_RECORD ${KIRO_INSTALL_RECORD_CODE})
 set(KIRO_RECORD_STEP before)
-include(\"${KIRO_RECORD_SCRIPT}\")")
+include(${KIRO_RECORD_SCRIPT_CODE})")
 
 install(TARGETS kiro RUNTIME DESTINATION ${KIRO_GAME_DIR})
 # A stripped program keeps no compiler notes either, as Debian's own packages do.
+kiro_bracket(KIRO_STRIP_CODE "${CMAKE_STRIP}")
+kiro_bracket(KIRO_GAME_DIR_CODE "${KIRO_GAME_DIR}")
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KIRO_GAME_DIR}/kiro\" COMMAND_ERROR_IS_FATAL ANY)
+  set(dir ${KIRO_GAME_DIR_CODE})
+  execute_process(COMMAND ${KIRO_STRIP_CODE} --remove-section=.comment --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}/kiro\" COMMAND_ERROR_IS_FATAL ANY)
 endif()")
 install(PROGRAMS ${KIRO_PACKAGING_BUILD_DIR}/kiro DESTINATION ${CMAKE_INSTALL_BINDIR})
 list(TRANSFORM KIRO_RUNTIME_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE KIRO_RUNTIME_PATHS)
+# The package's letra.ttf is a link to the font of the package it depends on, as Debian asks of
+# a program that needs a packaged font; a source install carries a copy.
+if(KIRO_DEB)
+  list(REMOVE_ITEM KIRO_RUNTIME_PATHS ${CMAKE_BINARY_DIR}/letra.ttf)
+endif()
 install(FILES ${KIRO_RUNTIME_PATHS} DESTINATION ${KIRO_DATA_DIR} PERMISSIONS ${KIRO_READ_ONLY})
+if(KIRO_DEB)
+  kiro_bracket(KIRO_DATA_DIR_CODE "${KIRO_DATA_DIR}")
+  kiro_bracket(KIRO_FONT_PATH_CODE "${KIRO_FONT_PATH}")
+  kiro_bracket(KIRO_FONT_LINK_SCRIPT_CODE ${CMAKE_SOURCE_DIR}/cmake/font_link.cmake)
+  install(CODE "set(KIRO_DATA_DIR ${KIRO_DATA_DIR_CODE})
+set(KIRO_FONT_PATH ${KIRO_FONT_PATH_CODE})
+include(${KIRO_FONT_LINK_SCRIPT_CODE})")
+endif()
 install(FILES ${KIRO_PACKAGING_BUILD_DIR}/kiro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
   PERMISSIONS ${KIRO_READ_ONLY})
 foreach(size icon_dir IN ZIP_LISTS KIRO_ICON_SIZES KIRO_ICON_DIRS)
@@ -97,11 +128,11 @@ install(FILES ${KIRO_PACKAGING_BUILD_DIR}/copyright ${KIRO_CHANGELOG}.gz
 
 # The record's second half, after the last file: what this install put where.
 install(CODE "set(KIRO_RECORD_STEP after)
-include(\"${KIRO_RECORD_SCRIPT}\")")
+include(${KIRO_RECORD_SCRIPT_CODE})")
 
 # `cmake --build build --target uninstall` removes what the last install from this folder put in
 # place, and refuses after a staged (DESTDIR) install or a package build.
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DKIRO_INSTALL_RECORD=${KIRO_INSTALL_RECORD}
+  COMMAND ${CMAKE_COMMAND} -DKIRO_INSTALL_RECORD=${CMAKE_BINARY_DIR}/install_record.cmake
     -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing what the last install from this build folder put in place" VERBATIM)

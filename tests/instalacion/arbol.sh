@@ -19,6 +19,8 @@ for size in "${icon_sizes[@]}"; do
     cmp "$build_dir/kiro-$size.png" "$icon" || fail "the ${size}px icon is not the built one"
     expect_eq "size of the ${size}px icon" "$(identify -format '%wx%h' "$icon")" "${size}x${size}"
 done
+# A source install carries its own copy of the font, which its copyright covers.
+expect_contains "the copyright file" "$prefix/share/doc/kiro/copyright" "License: Bitstream-Vera"
 zcat "$prefix/share/doc/kiro/changelog.gz" | head -n 1 | grep -qF "kiro ($KIRO_VERSION)" ||
     fail "the changelog's first entry is not for $KIRO_VERSION"
 

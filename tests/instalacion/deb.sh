@@ -17,17 +17,18 @@ expect_eq "Architecture" "$(field Architecture)" "$(dpkg --print-architecture)"
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is not 'name <address>': $(field Maintainer)"
 [ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long part"
 
-# dpkg-shlibdeps names the libraries' packages; the font is inside, so no font package is needed.
+# dpkg-shlibdeps names the libraries' packages; the font comes from its own package.
 depends=$(field Depends)
-for package in libc6 libsdl1.2debian libsdl-image1.2 libsdl-ttf2.0-0 libsdl-mixer1.2; do
+for package in libc6 libsdl1.2debian libsdl-image1.2 libsdl-ttf2.0-0 libsdl-mixer1.2 fonts-dejavu-extra; do
     [[ ", $depends," =~ ,\ $package[\ ,] ]] || fail "Depends lacks $package: $depends"
 done
-[[ $depends != *fonts-* ]] || fail "Depends names a font package: $depends"
 
-# The install's tree under /usr, with the launcher in /usr/games, every file root's.
+# The install's tree under /usr, with the launcher in /usr/games, every file root's; letra.ttf is
+# a relative link to the font of fonts-dejavu-extra, as Debian asks for a link within /usr.
+font_link=../../fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf
 expected_tree games | sed 's/^755 /-rwxr-xr-x root\/root .\/usr\//; s/^644 /-rw-r--r-- root\/root .\/usr\//' |
-    sort -k3 >"$work/expected"
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3 >"$work/contents"
+    sed "s|^-rw-r--r-- \\(.*/letra.ttf\\)\$|lrwxrwxrwx \\1 -> $font_link|" | sort -k3 >"$work/expected"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $3 = $4 = $5 = ""; print }' | tr -s ' ' | sort -k3 >"$work/contents"
 diff -u "$work/expected" "$work/contents" || fail "the package's files differ from the expected ones"
 folders=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')
 expect_eq "folders not root's with mode 755" "$folders" ""
@@ -48,9 +49,17 @@ readelf -h "$program" | grep -q 'DYN ' || fail "the packaged program is not posi
 zcat "$unpacked/usr/share/doc/kiro/changelog.gz" | head -n 1 | grep -qF "kiro ($KIRO_VERSION)" ||
     fail "the package's changelog does not open with $KIRO_VERSION"
 expect_contains "the copyright file" "$unpacked/usr/share/doc/kiro/copyright" "License: GPL-3.0-or-later"
-expect_contains "the copyright file" "$unpacked/usr/share/doc/kiro/copyright" "License: Bitstream-Vera"
+expect_lacks "the copyright file, with no copy of the font in the package," "$unpacked/usr/share/doc/kiro/copyright" \
+    "License: Bitstream-Vera"
 
-# The packaged launcher, unpacked anywhere, finds the packaged game and files beside it.
+# The packaged launcher, unpacked anywhere, finds the packaged game and files beside it: without
+# the font's package letra.ttf leads nowhere and it refuses, with the font in place it starts.
+run_launcher "$unpacked/usr/games/kiro" HOME="$work/home" XDG_DATA_HOME= SDL_VIDEODRIVER=nonexistent
+expect_eq "status of the packaged game without its font" "$status" 3
+expect_contains "the launcher's message without the font" "$work/err" letra.ttf
+font_dir=$unpacked/usr/share/fonts/truetype/dejavu
+mkdir -p "$font_dir"
+ln -s "$build_dir/letra.ttf" "$font_dir/DejaVuSansCondensed-Bold.ttf"
 run_launcher "$unpacked/usr/games/kiro" HOME="$work/home" XDG_DATA_HOME= SDL_VIDEODRIVER=nonexistent
 expect_eq "status of the packaged game without video" "$status" 1
 expect_links "$work/home/.local/share/kiro" "$unpacked/usr/$data_subdir"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# en_casa.sh -- the README's own install into ~/.local, with a fresh HOME: the game starts, the README's uninstall takes it away
+# en_casa.sh -- the README's own install into ~/.local, with a fresh HOME and a clone in paths holding a space, a quote, a dollar, brackets and a non-ASCII letter: the game starts, the README's uninstall takes it away
 . "$(dirname "$0")/comun.sh"
 
 # The README's commands, word for word, run from a folder whose build/ is this build.
@@ -11,11 +11,13 @@ readme_command() {  # start of the command
 install_command=$(readme_command 'cmake --install build .*~/\.local')
 uninstall_command=$(readme_command 'cmake --build build --target uninstall')
 keep_manifest
-home=$work/home
-mkdir -p "$home" "$work/clone"
-ln -s "$build_dir" "$work/clone/build"
+odd=$work/"a b'\$[1]ñ"
+home=$odd/home
+clone=$odd/clone
+mkdir -p "$home" "$clone"
+ln -s "$build_dir" "$clone/build"
 in_clone() {  # command
-    (cd "$work/clone" && env -u XDG_DATA_HOME HOME="$home" bash -c "$1") >"$work/command.log" 2>&1 ||
+    (cd "$clone" && env -u XDG_DATA_HOME HOME="$home" bash -c "$1") >"$work/command.log" 2>&1 ||
         fail "'$1': $(cat "$work/command.log")"
 }
 

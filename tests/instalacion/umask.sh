@@ -10,3 +10,23 @@ expected_tree bin | sort -k2 >"$work/expected"
 (cd "$strict" && find . ! -type d -printf '%m %P\n') | sort -k2 >"$work/installed"
 diff -u "$work/expected" "$work/installed" || fail "the tree installed under umask 077 has other files or modes"
 expect_eq "folders without mode 755" "$(find "$strict" -type d ! -perm 755)" ""
+
+# A staged install sets the modes of the folders it made alone: the private folders it finds on
+# the way keep 0700, with DESTDIR=/ as with a staging folder of its own. Every folder made private
+# here lies in the scratch folder.
+staged_install() {  # destdir prefix private_folder...
+    local destdir=$1 prefix=$2 folder
+    shift 2
+    for folder in "$@"; do
+        mkdir -m 700 "$folder"
+    done
+    (umask 077 && DESTDIR=$destdir cmake --install "$build_dir" --prefix "$prefix") >"$work/install.log" ||
+        fail "cmake --install with DESTDIR=$destdir: $(cat "$work/install.log")"
+    for folder in "$@"; do
+        expect_eq "mode of $folder after the install" "$(stat -c %a "$folder")" 700
+    done
+    expect_eq "folders the install made without mode 755" "$(find "$destdir$prefix" -type d ! -perm 755)" ""
+}
+staged_install / "$work/x/private/.local" "$work/x" "$work/x/private"
+stage=$work/stage
+staged_install "$stage" /srv/x/private/games "$stage" "$stage/srv" "$stage/srv/x" "$stage/srv/x/private"
