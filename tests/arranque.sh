@@ -9,22 +9,26 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 fallos=0
 
 # check NAME FILES STATUS STDOUT [AUDIO_DRIVER [VAR=VALUE...]]: runs kiro in a folder holding
-# only FILES (names linked from the build) and compares its exit status and its whole standard output.
+# only FILES (names linked from the build) and compares its exit status and its whole standard
+# output. Its standard error (SDL's and the libraries' complaints) is shown only on a failure:
+# a sanitizer's report there ends the game with status 1 before its output is written.
 check() {
     local name=$1 files=$2 status=$3 expected=$4 audio=${5:-dummy}
     local extra=("${@:6}")
-    local dir
-    dir=$(mktemp -d)
+    local dir err
+    dir=$(mktemp -d) err=$(mktemp)
     for f in $files; do ln -s "$runtime/$f" "$dir/$f"; done
     local out rc
-    out=$(cd "$dir" && env SDL_AUDIODRIVER="$audio" "${extra[@]}" timeout 20 "$kiro" 2>/dev/null; echo "rc=$?")
-    rm -rf "$dir"
+    out=$(cd "$dir" && env SDL_AUDIODRIVER="$audio" "${extra[@]}" timeout 20 "$kiro" 2>"$err"; echo "rc=$?")
     if [ "$out" != "${expected}rc=$status" ]; then
-        printf 'FAIL %s\n--- expected (status %s)\n%s\n--- got\n%s\n' "$name" "$status" "$expected" "$out"
+        printf 'FAIL %s\n--- expected (status %s)\n%s\n--- got\n%s\n--- its standard error\n%s\n' \
+            "$name" "$status" "$expected" "$out" "$(cat "$err")"
         fallos=$((fallos + 1))
     else
         echo "ok   $name"
     fi
+    rm -rf "$dir"
+    rm -f "$err"
 }
 
 # Expected outputs are exact: the mixer's message has no line end.
