@@ -39,7 +39,9 @@ check "no font" "nave0.jpg nave.png" 2 "${depth}"$'Error cargando Font\n'
 all="nave0.jpg nave.png letra.ttf"
 mixer_failure="${depth}Error SDL Mixer_Init:"
 # A driver that exists but whose device does not: SDL starts, the mixer cannot open the device.
-check "no sound device" "$all" 1 "$mixer_failure" alsa AUDIODEV=kiro-no-such-device
+# ALSA with an empty configuration knows no device at all, whichever one SDL asks for (SDL 1.2
+# and SDL 2 the one AUDIODEV names, SDL 3 its default) and whatever cards the machine has.
+check "no sound device" "$all" 1 "$mixer_failure" alsa AUDIODEV=kiro-no-such-device ALSA_CONFIG_PATH=/dev/null
 # A driver SDL does not have: the classic SDL 1.2 starts without sound and leaves the failure
 # to the mixer, SDL 1.2 on SDL 2 refuses to start at all. Which one is SDL's to decide, so it is
 # asked first; either way the game must end with status 1, printing nothing of its own before.
