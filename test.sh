@@ -17,12 +17,13 @@ SKIPPED=77                       # a stage's status when it cannot run here
 # when its limit is up, and the others still run.
 declare -A STAGE_MINUTES=([tests]=30 [sanitizers]=30 [fuzz]=15 [soak]=30 [compat]=30 [fresh]=75)
 
-# A sanitizer report ends the process with an error; the leaks at exit listed in the
-# suppressions are the libraries', not ours.
+# A sanitizer report ends the process with an error; the leaks at exit listed in
+# tests/lsan-suppressions.txt are the libraries', not ours, and the sanitized programs carry
+# that list themselves.
 sanitized() {
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0 \
+    LSAN_OPTIONS=print_suppressions=0 \
         "$@"
 }
 

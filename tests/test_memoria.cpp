@@ -33,12 +33,37 @@ void __libc_free(void *block);
 namespace {
 
 // Who asked, told by where the call came from: this program, where the game units are linked
-// statically, is ours; SDL 1.2 (classic, or the layer over SDL 2) and SDL 2 are SDL's; any other
-// library (the C and C++ runtimes, the mixer, the image and font libraries) is neither, and is
-// held to zero like us, since play reaches it only through us or through SDL's audio callback.
+// statically, is ours; every layer of SDL (SDL 1.2, classic or over SDL 2, SDL 2 itself or over
+// SDL 3, SDL 3) and whatever it loads once running (its video and audio drivers' libraries:
+// X11, Wayland, Mesa, ALSA, PipeWire) are SDL's; any other library (the C and C++ runtimes, the
+// mixer, the image and font libraries) is neither, and is held to zero like us, since play
+// reaches it only through us or through SDL's audio callback.
 enum Origen { kNuestro, kDeSdl, kOtro, kOrigenes };
 enum Hilo { kDelJuego, kDeOtroHilo, kHilos };
-const char *const kBibliotecasSdl[] = {"libSDL-1.2.so", "libSDL2-2.0.so"};
+const char *const kBibliotecasSdl[] = {"libSDL-1.2.so", "libSDL2-2.0.so", "libSDL3.so"};
+
+// The objects loaded when the tests start, told by their load address; SDL's drivers are
+// loaded after it, and nothing else here loads a library.
+constexpr int kMaxObjetos = 512;
+uintptr_t alEmpezar[kMaxObjetos];
+int nAlEmpezar = 0;
+bool inicialCompleto = false;
+
+int anotarInicial(dl_phdr_info *info, size_t, void *)
+{
+    if (nAlEmpezar == kMaxObjetos)
+        return 1;
+    alEmpezar[nAlEmpezar++] = info->dlpi_addr;
+    return 0;
+}
+
+bool cargadoDespues(uintptr_t base)
+{
+    for (int i = 0; i < nAlEmpezar; ++i)
+        if (alEmpezar[i] == base)
+            return false;
+    return true;
+}
 
 // The code of the program and of the libraries, noted just before the count; nothing is
 // loaded during play, so the table holds for the whole count.
@@ -78,17 +103,19 @@ int anotarObjeto(dl_phdr_info *info, size_t, void *)
         tramos[nTramos++] = {desde, desde + h.p_memsz, kOtro};
         esPrograma = esPrograma || (propia >= desde && propia < desde + h.p_memsz);
     }
-    const Origen origen = esPrograma ? kNuestro : esDeSdl(info->dlpi_name) ? kDeSdl : kOtro;
+    const Origen origen = esPrograma                                                    ? kNuestro
+                          : esDeSdl(info->dlpi_name) || cargadoDespues(info->dlpi_addr) ? kDeSdl
+                                                                                        : kOtro;
     for (int i = primero; i < nTramos; ++i)
         tramos[i].origen = origen;
     return 0;
 }
 
-// False when the table is too small to tell every caller apart.
+// False when a table is too small to tell every caller apart.
 bool anotarTramos()
 {
     nTramos = 0;
-    return dl_iterate_phdr(anotarObjeto, nullptr) == 0;
+    return inicialCompleto && dl_iterate_phdr(anotarObjeto, nullptr) == 0;
 }
 
 Origen origenDe(const void *llamada)
@@ -246,6 +273,15 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         hiloContado = pthread_self();
         delayReal = reinterpret_cast<Delay>(dlsym(RTLD_NEXT, "SDL_Delay"));
+        inicialCompleto = dl_iterate_phdr(anotarInicial, nullptr) == 0;
+    }
+
+    // SDL's threads end before the program does: at exit SDL 1.2 over SDL 2 unloads SDL 2, and
+    // its audio thread, if still running there, dies of SIGSEGV after the test has passed.
+    void TearDown() override
+    {
+        Mix_CloseAudio();
+        SDL_Quit();
     }
 };
 
@@ -333,8 +369,8 @@ TEST_F(Memoria, PlayAllocatesNothing)
 
     ASSERT_EQ(pasoFinal, 0) << "the game ended";
     // Ours are held to zero on every implementation of SDL 1.2; what SDL itself asks for is its
-    // own business (the classic library asks for nothing, the one over SDL 2 does), so it is
-    // reported, not judged.
+    // own business (the classic library asks for nothing, the layers over SDL 2 and SDL 3 do),
+    // so it is reported, not judged.
     EXPECT_EQ(cuenta[kNuestro][kDelJuego].load(), 0)
         << "heap requests from the game's code in " << kPasosContados << " world steps";
     EXPECT_EQ(cuenta[kOtro][kDelJuego].load(), 0)

@@ -13,6 +13,12 @@ KIRO_COMPAT_DIR=$KIRO_COMPAT_SOURCE/build-sdl-compat   # under /build*/, which g
 KIRO_COMPAT_LIBDIR=$KIRO_COMPAT_DIR/root/usr/lib/x86_64-linux-gnu
 KIRO_COMPAT_PACKAGES=(libsdl1.2-compat libsdl1.2-compat-shim libsdl1.2-compat-dev)
 
+# kiro_pc_value PATH: PATH as a value in a .pc file, where pkg-config splits the flags at spaces
+# and reads quotes and backslashes.
+kiro_pc_value() {
+    printf '%s' "$1" | sed -e 's/[\\ '\''"]/\\&/g'
+}
+
 kiro_compat_prepare() {
     local debs=$KIRO_COMPAT_DIR/debs root=$KIRO_COMPAT_DIR/root pc=$KIRO_COMPAT_DIR/pc
 
@@ -25,9 +31,11 @@ kiro_compat_prepare() {
     kiro_install_missing libsdl2-2.0-0 || return 1
 
     mkdir -p "$debs" || return 1
-    local p missing=()
+    local p deb missing=()
     for p in "${KIRO_COMPAT_PACKAGES[@]}"; do
-        compgen -G "$debs/${p}_*.deb" >/dev/null || missing+=("$p")
+        for deb in "$debs/${p}"_*.deb; do
+            [ -e "$deb" ] || missing+=("$p")
+        done
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Downloading: ${missing[*]}" >&2
@@ -43,11 +51,16 @@ kiro_compat_prepare() {
     if [ ! -e "$pc/sdl.pc" ] || [ -n "$(find "$debs" -name '*.deb' -newer "$pc/sdl.pc")" ]; then
         rm -rf "$root" "$pc"
         mkdir -p "$root" "$pc" || return 1
-        local deb
         for deb in "$debs"/*.deb; do dpkg-deb -x "$deb" "$root" || return 1; done
-        sed -e "s|^prefix=.*|prefix=$root/usr|" -e "s|^libdir=.*|libdir=$KIRO_COMPAT_LIBDIR|" \
-            -e "s|^includedir=.*|includedir=$root/usr/include|" \
-            "$KIRO_COMPAT_LIBDIR/pkgconfig/sdl12_compat.pc" >"$pc/sdl.pc" || return 1
+        local line
+        while IFS= read -r line; do
+            case $line in
+                prefix=*) line=prefix=$(kiro_pc_value "$root/usr") ;;
+                libdir=*) line=libdir=$(kiro_pc_value "$KIRO_COMPAT_LIBDIR") ;;
+                includedir=*) line=includedir=$(kiro_pc_value "$root/usr/include") ;;
+            esac
+            printf '%s\n' "$line"
+        done <"$KIRO_COMPAT_LIBDIR/pkgconfig/sdl12_compat.pc" >"$pc/sdl.pc" || return 1
     fi
 
     KIRO_COMPAT_PKG_CONFIG_PATH=$pc${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
@@ -64,7 +77,7 @@ kiro_compat_cmake() {
 # kiro_compat_linked PROGRAM: true when PROGRAM, run with this environment, gets the private SDL;
 # without it, a build tree on the private SDL would quietly run on the system's.
 kiro_compat_linked() {
-    ldd "$1" | grep -q "=> $KIRO_COMPAT_LIBDIR/libSDL-1.2.so.0 "
+    ldd "$1" | grep -qF "=> $KIRO_COMPAT_LIBDIR/libSDL-1.2.so.0 "
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

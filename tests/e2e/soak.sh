@@ -141,6 +141,8 @@ for tries in 1 2 3; do
     kiro_running || break
 done
 wait_kiro_exit
+# A sanitizer's report at exit ends the game with status 1, and says why on its standard error.
+[ "$KIRO_STATUS" = 0 ] || tail -20 "$WORK/stderr" >&2
 expect_status 0
 expect_farewell_last
 step "passed"
