@@ -162,6 +162,9 @@ TEST_F(Secuencia, StartUpKeepsPointerMotionOutOfTheQueue)
     for (Uint8 tipo : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_KEYDOWN, SDL_KEYUP, SDL_QUIT,
                        SDL_ACTIVEEVENT, SDL_VIDEOEXPOSE})
         EXPECT_EQ(SDL_EventState(tipo, SDL_QUERY), SDL_ENABLE) << static_cast<int>(tipo);
+    // The mixer's thread must be gone before exit unloads the SDL below a layered SDL 1.2.
+    Mix_CloseAudio();
+    SDL_Quit();
 }
 
 // ---- Countdown and destruction ----
