@@ -212,7 +212,7 @@ try() {
 }
 
 CACHE=$(canonical "${KIRO_FRESH_CACHE:-/var/cache/kiro-fresh}")
-[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+! (return 0 2>/dev/null) || return 0
 
 [ "$(id -u)" -eq 0 ] || skip "it needs root to bootstrap and enter the systems"
 command -v debootstrap >/dev/null || skip "it needs debootstrap (apt-get install debootstrap)"
