@@ -120,8 +120,11 @@ base() {
     [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
     dir=$(mktemp -d "$CACHE/bootstrap-$suite-XXXX") || return 1
     say "bootstrapping $suite from $(mirror) (cached in $tarball)" >&2
+    # debootstrap cannot make a system in a path with a space: the trial's own mount namespace
+    # shows the folder at a plain one.
+    mount --bind "$dir" /mnt || return 1
     if ! timeout --kill-after="$KILL_SECONDS" "${BOOTSTRAP_MINUTES}m" \
-            debootstrap --variant=minbase --include="$BASE_PACKAGES" "$suite" "$dir" "$(mirror)" "$script" \
+            debootstrap --variant=minbase --include="$BASE_PACKAGES" "$suite" /mnt "$(mirror)" "$script" \
             >"$CACHE/debootstrap-$suite.log" 2>&1; then
         tail -n 5 "$CACHE/debootstrap-$suite.log" >&2
         return 1
