@@ -186,7 +186,8 @@ try() {
     [[ $RELEASED_SUITES == *" $suite "* ]] ||
         echo 'Acquire::Check-Valid-Until "false";' >"$ROOT/etc/apt/apt.conf.d/99valid-until"
     git clone -q "$SOURCE" "$ROOT$CLONE" || { say "cannot clone $SOURCE"; return 1; }
-    mount --bind /dev "$ROOT/dev" && mount --bind /sys "$ROOT/sys" &&
+    # The system's root is a mount, as on a real machine, so that its own namespaces can be private.
+    mount --bind "$ROOT" "$ROOT" && mount --bind /dev "$ROOT/dev" && mount --bind /sys "$ROOT/sys" &&
         mount --bind "$CACHE/packages-$suite" "$ROOT/var/cache/apt/archives" || return 1
 
     say "$suite: ./play.sh"
