@@ -7,7 +7,7 @@
 # (on SDL's dummy drivers, as there is no display), then `./test.sh tests` must pass from the set-up
 # it adds (KIRO_FRESH_STAGES names other stages of test.sh to run there instead, e.g.
 # "tests sanitizers fuzz soak compat"). The committed HEAD is what gets cloned, into a folder
-# whose path holds a space, quotes and a non-ASCII letter (KIRO_FRESH_CLONE names another).
+# whose path holds a space, `'`, `$`, `[1]` and `ñ` (KIRO_FRESH_CLONE names another).
 #
 # The bootstrapped bases and the downloaded packages are cached in KIRO_FRESH_CACHE
 # (/var/cache/kiro-fresh by default); without a cache everything is fetched anew.
