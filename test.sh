@@ -10,12 +10,12 @@ FUZZ_SECONDS='fuzz_reglas=90 fuzz_tabla=45 fuzz_nombre=60'   # per fuzzer: the f
 SOAK_STEPS=3000     # world steps of the soak, about 51 ms each
 SANITIZED_JOURNEY=primera_vez
 COMPAT_JOURNEYS='primera_vez|teclas_f|raton'   # a plain game, the switch to full screen that differs, keys in pointer motion
-FRESH_SUITES=(bookworm trixie)   # Debian 12 and Debian 13
+FRESH_SUITES=(bookworm trixie forky)   # Debian 12, Debian 13 and testing
 SKIPPED=77                       # a stage's status when it cannot run here
 
 # Limits in minutes, several times what each stage takes on two cores: a stage that hangs fails
 # when its limit is up, and the others still run.
-declare -A STAGE_MINUTES=([tests]=30 [sanitizers]=30 [fuzz]=15 [soak]=30 [compat]=30 [fresh]=75)
+declare -A STAGE_MINUTES=([tests]=30 [sanitizers]=30 [fuzz]=15 [soak]=30 [compat]=30 [fresh]=110)
 
 # A sanitizer report ends the process with an error; the leaks at exit listed in
 # tests/lsan-suppressions.txt are the libraries', not ours, and the sanitized programs carry
@@ -83,8 +83,8 @@ stage_compat() {
     ctest --test-dir build-compat --output-on-failure -j "$JOBS" -R "^e2e\.(${COMPAT_JOURNEYS})\$"
 }
 
-# A newcomer on freshly bootstrapped Debian 12 and 13: the set-up, the build, the game's start
-# and the tests stage, from a clean clone of the committed HEAD.
+# A newcomer on freshly bootstrapped Debian 12, 13 and testing: the set-up, the build, the game's
+# start and the tests stage, from a clean clone of the committed HEAD.
 stage_fresh() {
     local status=0
     bash tools/fresh.sh "${FRESH_SUITES[@]}" | tee "$SKIP_NOTE.log" || status=$?
