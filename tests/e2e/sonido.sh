@@ -37,14 +37,24 @@ start_pulseaudio() {
 start_pipewire() {
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
     serve dbus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
-    # WirePlumber 0.4 reads Lua, 0.5 its own format; each passes over the other's file.
-    local lua=$XDG_CONFIG_HOME/wireplumber/main.lua.d conf=$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d
-    mkdir -p "$lua" "$conf"
-    printf '%s_monitor.enabled = false\n' alsa v4l2 libcamera >"$lua/51-kiro.lua"
-    printf 'wireplumber.profiles = { main = { %s } }\n' \
-        'monitor.alsa = disabled, monitor.alsa-midi = disabled, monitor.bluez = disabled, monitor.v4l2 = disabled, monitor.libcamera = disabled' \
-        >"$conf/51-kiro.conf"
+    # WirePlumber 0.4 is set up in Lua, 0.5 in a format of its own.
+    local config=$XDG_CONFIG_HOME/wireplumber
+    if [ -d /usr/share/wireplumber/main.lua.d ]; then
+        mkdir -p "$config/main.lua.d"
+        printf '%s_monitor.enabled = false\n' alsa v4l2 libcamera >"$config/main.lua.d/51-kiro.lua"
+    else
+        mkdir -p "$config/wireplumber.conf.d"
+        printf 'wireplumber.profiles = { main = { %s } }\n' \
+            'monitor.alsa = disabled, monitor.alsa-midi = disabled, monitor.bluez = disabled, monitor.v4l2 = disabled, monitor.libcamera = disabled' \
+            >"$config/wireplumber.conf.d/51-kiro.conf"
+    fi
     serve pipewire pipewire
+    # The others give up at once when PipeWire is not there yet.
+    local deadline=$((SECONDS + WAIT_SERVER))
+    until [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do
+        server_running && [ $SECONDS -lt $deadline ] || return 0
+        sleep "$POLL"
+    done
     serve wireplumber wireplumber
     serve pipewire-pulse pipewire-pulse
 }
@@ -100,9 +110,13 @@ new_wave 0
 start_game
 wait_countdown_end
 
-# A key pressed in the countdown waits for play, so the first comes once the wave flies. F4 sets
-# the wave anew before it can reach the ship, so that no death comes between a key and its sound.
-wait_for "$WAIT_SCREEN" "the wave in flight" find_steps
+# A key pressed in the countdown waits for play, so the first comes once the countdown is gone.
+# F4 sets the wave anew before it can reach the ship, so that no death comes between a key and
+# its sound.
+countdown_gone() {
+    ! countdown_dashes
+}
+wait_for "$WAIT_SCREEN" "play after the countdown" countdown_gone
 step "shots"
 presses=()
 for ((c = 0; c < CYCLES; c++)); do
