@@ -37,7 +37,7 @@ constexpr double kLevel = 0.2;
 constexpr int kQuarters = 4;
 constexpr double kMostDelayMs = 1000;    // a bound for a sound that never came, not a pace
 constexpr double kLeastBeepGapMs = 700, kMostBeepGapMs = 1300;   // one a second, in 4096-frame chunks
-constexpr int kMostSounds = 200;
+constexpr int kMostSounds = 200;          // far more than a run plays: a bound on the search
 
 using Signal = std::vector<double>;
 
