@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -103,12 +103,11 @@ int graba(const std::string& raw_path, const std::string& times_path)
     long long bytes = 0;
     ssize_t got;
     while ((got = read(0, buffer, sizeof buffer)) > 0) {
-        timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
         bytes += got;
         std::fwrite(buffer, 1, static_cast<std::size_t>(got), raw);
         std::fprintf(times, "%lld %lld\n", bytes / (2 * kChannels),
-                     static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
     }
     return std::fclose(raw) == 0 && std::fclose(times) == 0 ? 0 : 2;
 }
