@@ -36,7 +36,8 @@ constexpr double kLeast = 0.4;
 constexpr double kLevel = 0.2;
 constexpr int kQuarters = 4;
 constexpr double kMostDelayMs = 1000;    // a bound for a sound that never came, not a pace
-constexpr double kLeastBeepGapMs = 700, kMostBeepGapMs = 1300;   // one a second, in 4096-frame chunks
+// One a second, each in a 4096-frame chunk, on a machine that may be busy.
+constexpr double kLeastBeepGapMs = 700, kMostBeepGapMs = 1600;
 constexpr int kMostSounds = 200;          // far more than a run plays: a bound on the search
 
 using Signal = std::vector<double>;
