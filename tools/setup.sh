@@ -4,10 +4,20 @@
 kiro_build_packages=(cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev
                      libsdl-mixer1.2-dev libpng-dev libjpeg-dev fonts-dejavu-extra)
 kiro_test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file procps man-db lintian
-                    clang libclang-rt-dev libx11-dev gdb)
+                    clang libclang-rt-dev libx11-dev gdb
+                    pulseaudio-utils dbus-daemon)
 # Commands the tests use that Debian 13 moved out of util-linux into packages of their own names;
 # Debian 12 has them in util-linux, which every system holds, and no such packages.
 kiro_test_commands=(setpriv)
+
+# The sound servers the sound journeys play through. A system that has one already, as a desktop
+# has, gets neither: a second would contend with it for the sound socket at the next login.
+kiro_sound_server_packages=(pulseaudio pipewire pipewire-pulse wireplumber)
+
+kiro_missing_sound_servers() {
+    dpkg-query -W -f='${Status}\n' pulseaudio pipewire-pulse 2>/dev/null | grep -q 'install ok installed' ||
+        echo "${kiro_sound_server_packages[@]}"
+}
 
 # kiro_missing_commands COMMAND...: those of them not found, which are also their packages' names.
 kiro_missing_commands() {
@@ -49,5 +59,5 @@ kiro_sdl_is_compat() {
 # Everything ./test.sh needs.
 kiro_install_test_set_up() {
     kiro_install_missing "${kiro_build_packages[@]}" "${kiro_test_packages[@]}" \
-        $(kiro_missing_commands "${kiro_test_commands[@]}")
+        $(kiro_missing_commands "${kiro_test_commands[@]}") $(kiro_missing_sound_servers)
 }

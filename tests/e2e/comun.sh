@@ -32,6 +32,8 @@ GAME_DIR=$WORK/juego
 SNAP=$WORK/snap.ppm
 mkdir -p "$GAME_DIR"
 XVFB_PID= KIRO_PID= KIRO_STATUS=
+AUDIO_DRIVER=dummy   # SDL's sound driver for the game; a journey that listens sets its own
+ALSO_END=()          # other processes a journey starts, ended with the game and the X server
 ORIGIN_X=0 ORIGIN_Y=0   # where the game's top-left corner is on the X screen
 
 # Whatever happened, the game and the X server go, and a failure leaves what it saw behind.
@@ -40,7 +42,8 @@ finish() {
     set +e
     [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    if [ "$status" -ne 0 ]; then
+    if [ ${#ALSO_END[@]} -gt 0 ]; then kill "${ALSO_END[@]}" 2>/dev/null; wait "${ALSO_END[@]}" 2>/dev/null; fi
+    if [ "$status" -ne 0 ] && [ "$status" -ne "$SKIPPED" ]; then
         mkdir -p "$ARTIFACTS"
         [ -s "$SNAP" ] && convert "$SNAP" "$ARTIFACTS/last.png"
         for f in stdout stderr expected.ppm xvfb.log; do
@@ -56,6 +59,13 @@ trap finish EXIT
 fail() {
     echo "$JOURNEY: $*" >&2
     exit 1
+}
+
+# skip REASON: the journey cannot run here; ctest counts it as skipped.
+SKIPPED=77
+skip() {
+    echo "$JOURNEY: skipped: $*"
+    exit "$SKIPPED"
 }
 
 step() {
@@ -98,7 +108,7 @@ start_kiro() {
     # On SDL 1.2 over SDL 2, Mesa draws each frame in software on as many threads as there are
     # processors; on the game's own thread instead (the same pixels), a journey keeps to the two
     # processors ctest gives it and several journeys do not crowd each other off the machine.
-    (cd "$GAME_DIR" && SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
+    (cd "$GAME_DIR" && SDL_AUDIODRIVER=$AUDIO_DRIVER LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
     KIRO_PID=$!
     KIRO_STATUS=
     local deadline=$((SECONDS + WAIT_WINDOW))

@@ -10,11 +10,15 @@
 
 namespace {
 
-constexpr double kPeak = 0.5;        // -6 dBFS, loud enough for an arcade, with headroom for the mixer
+// The mixer plays at most eight sounds at once, and eight can start on one sample: fire pressed
+// through a countdown is all handled in the first pass of play. Each sound peaks at an eighth of
+// full scale (-18 dBFS), so not even eight of the loudest together clip.
+constexpr int kMixerChannels = 8;
+constexpr int kFullScale = 32767;    // largest 16-bit sample
+constexpr double kPeak = kFullScale / kMixerChannels; // whole samples, rounded down
 constexpr double kMinRamp = 0.002;   // seconds; faster onsets or endings click
 constexpr double kDecayDepth = 4.6;  // e^-4.6 = 0.01: decaying notes end 40 dB below their start
 constexpr double kPulseDuty = 0.25;  // a thinner, nasal square
-constexpr double kFullScale = 32767; // largest 16-bit sample
 constexpr std::uint64_t kNoiseSeed = 0x6b69726f2d736e64ULL; // "kiro-snd"
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -107,7 +111,7 @@ std::vector<std::int16_t> render(const Sound& sound)
     std::vector<std::int16_t> samples;
     samples.reserve(mix.size());
     for (double sample : mix)
-        samples.push_back(static_cast<std::int16_t>(std::lround(sample / loudest * kPeak * kFullScale)));
+        samples.push_back(static_cast<std::int16_t>(std::lround(sample / loudest * kPeak)));
     return samples;
 }
 
