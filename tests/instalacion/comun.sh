@@ -136,11 +136,11 @@ start_x() {
 }
 
 # Starts the launcher in a process group of its own, so a game left running can be ended with it,
-# and with SIGINT as a terminal leaves it (a background job of a script would ignore it).
+# and with SIGINT and SIGQUIT as a terminal leaves them (a background job of a script ignores them).
 start_launcher() {  # launcher [VAR=value...]
     local launcher=$1
     shift
-    setsid env --default-signal=INT "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null &
+    setsid env --default-signal=INT,QUIT "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null &
     launcher_pid=$!
     cleanups+=("kill -KILL -- -$launcher_pid 2>/dev/null || true")
 }
@@ -183,7 +183,7 @@ wait_title_screen() {
 
 # The running game is the launcher's child (the subshell that starts it runs it with exec).
 game_pid() {
-    pgrep -P "$launcher_pid" -x kiro || fail "no game process under the launcher"
+    pgrep -P "$launcher_pid" -f "/libexec/kiro/kiro$" || fail "no game process under the launcher"
 }
 
 # SDL ignores keys sent to a window (XSendEvent), so they are typed through the server with the
