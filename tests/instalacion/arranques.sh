@@ -13,8 +13,6 @@ signals=(INT TERM HUP QUIT KILL)
 early_ms=60
 later_ms=400
 later_every=4
-# The launcher promises two seconds; the bound leaves room for a busy machine.
-end_bound_ms=4000
 # The deaf game is killed when nothing else ends it.
 killed=$((128 + $(kill -l KILL)))
 
@@ -28,12 +26,6 @@ stand_in=$copy/libexec/kiro/kiro
 shell=$(readlink -f "$(sed -n '1s/^#!//p' "$copy/bin/kiro")")
 headless=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" TMPDIR="$scratch_dir")
 
-now_ms() {
-    local t=${EPOCHREALTIME/./}
-    echo $((t / 1000))
-}
-
-slowest=0
 for ((i = 0; i < starts; i++)); do
     kind=ends
     script=$ends_on_signal
@@ -57,19 +49,7 @@ for ((i = 0; i < starts; i++)); do
     done
     sleep "$(printf '0.%03d' "$delay")"
     kill -s "$signal" "$launcher_pid"
-    sent=$(now_ms)
-    wait_launcher
-    # Everything the launcher started is in its session: the guard, tee, the game. Those whose
-    # parent has gone wait as zombies for whoever adopts them to reap them.
-    tries=0
-    while ps -o stat= -s "$launcher_pid" | grep -qv '^Z'; do
-        (( ++tries < poll_tries )) ||
-            fail "$what: still running: $(ps -o pid,stat,args -s "$launcher_pid")"
-        sleep 0.01
-    done
-    took=$(( $(now_ms) - sent ))
-    ((took <= end_bound_ms)) || fail "$what: ended after $took ms"
-    ((took <= slowest)) || slowest=$took
+    expect_ended_since "$what" "$(now_ms)"
     expected=$((128 + $(kill -l "$signal")))
     if [ "$kind" = deaf ] && [ "$launcher_status" = "$killed" ]; then
         expected=$killed
@@ -77,4 +57,4 @@ for ((i = 0; i < starts; i++)); do
     expect_status "$what" "$expected"
     expect_eq "$what: left in the scratch folder" "$(ls -A "$scratch_dir")" ""
 done
-echo "slowest end after a signal: $slowest ms"
+echo "slowest end after a signal: $slowest_end ms"
