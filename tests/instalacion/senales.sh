@@ -23,7 +23,7 @@ expect_nothing_left() {  # what
 # The game's process, as soon as it is the game.
 wait_game_started() {
     local tries=0
-    until pid=$(pgrep -P "$launcher_pid" -f "/libexec/kiro/kiro$"); do
+    until pgrep -P "$launcher_pid" -f "/libexec/kiro/kiro$" >/dev/null; do
         running "$launcher_pid" || fail "the launcher ended before the game started: $(cat "$work/err")"
         (( ++tries < poll_tries * 10 )) || fail "the game did not start"
         sleep 0.01
