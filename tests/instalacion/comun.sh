@@ -136,11 +136,11 @@ start_x() {
 }
 
 # Starts the launcher in a process group of its own, so a game left running can be ended with it,
-# and with SIGINT as a terminal leaves it (a background job of a script would ignore it).
+# and with SIGINT and SIGQUIT as a terminal leaves them (a background job of a script ignores them).
 start_launcher() {  # launcher [VAR=value...]
     local launcher=$1
     shift
-    setsid env --default-signal=INT "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null &
+    setsid env --default-signal=INT,QUIT "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null &
     launcher_pid=$!
     cleanups+=("kill -KILL -- -$launcher_pid 2>/dev/null || true")
 }
@@ -183,7 +183,7 @@ wait_title_screen() {
 
 # The running game is the launcher's child (the subshell that starts it runs it with exec).
 game_pid() {
-    pgrep -P "$launcher_pid" -x kiro || fail "no game process under the launcher"
+    pgrep -P "$launcher_pid" -f "/libexec/kiro/kiro$" || fail "no game process under the launcher"
 }
 
 # SDL ignores keys sent to a window (XSendEvent), so they are typed through the server with the
@@ -207,3 +207,34 @@ expect_status() {  # what expected
     [ "$launcher_status" = "$2" ] ||
         fail "$1: got $launcher_status, expected $2; output: $(cat "$work/out") messages: $(cat "$work/err")"
 }
+
+# ---- the launcher's end after a signal ----
+
+# The launcher promises two seconds; the bound leaves room for a busy machine.
+end_bound_ms=4000
+
+now_ms() {
+    local t=${EPOCHREALTIME/./}
+    echo $((t / 1000))
+}
+
+# Waits until nothing the launcher started runs: the guard, tee and the game are in its session.
+# Those whose parent has gone may wait as zombies for whoever adopts them to reap them.
+wait_session_ended() {  # what
+    local tries=0
+    while ps -o stat= -s "$launcher_pid" | grep -qv '^Z'; do
+        (( ++tries < poll_tries )) ||
+            fail "$1: still running: $(ps -o pid,stat,args -s "$launcher_pid")"
+        sleep 0.01
+    done
+}
+
+# After a signal sent at SENT (now_ms): the launcher and all it started end within the bound.
+expect_ended_since() {  # what sent
+    wait_launcher
+    wait_session_ended "$1"
+    local took=$(( $(now_ms) - $2 ))
+    ((took <= end_bound_ms)) || fail "$1: ended after $took ms"
+    ((took <= slowest_end)) || slowest_end=$took
+}
+slowest_end=0

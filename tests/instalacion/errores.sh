@@ -54,6 +54,7 @@ if "${as_player[@]}" true 2>/dev/null; then
         ln -s "$player_prefix/$data_subdir/$file" "$read_only/kiro/$file"
     done
     chmod 555 "$read_only/kiro"
+    [ "$(id -u)" -ne 0 ] || chown nobody "$read_only/kiro"
     run_as_player XDG_DATA_HOME="$read_only" "${no_video[@]}"
     expect_eq "status in a complete read-only folder" "$status" 1
     rm "$read_only/kiro/nave.png" 2>/dev/null || { chmod u+w "$read_only/kiro" && rm "$read_only/kiro/nave.png"; }
@@ -64,6 +65,50 @@ if "${as_player[@]}" true 2>/dev/null; then
 else
     echo "skipped: the read-only folder cases, as nobody cannot run programs on this system"
 fi
+
+# A folder others may write in, or one another user made or leads to, could hold a link the
+# game's save would follow: the launcher refuses it, and says why.
+others_write="can be written by other users"
+not_yours="belongs to another user"
+refused=$work/refused
+refusals=("group-writable 775 $others_write" "other-writable 757 $others_write")
+mkdir -p "$refused/own"
+if [ "$(id -u)" -eq 0 ]; then
+    # In a shared folder (1777), as XDG_DATA_HOME may point to: another user's kiro folder, and
+    # a link of another user's leading to the player's own folder.
+    refusals+=("another-user 700 $not_yours" "planted-link 700 $not_yours")
+    mkdir -m 1777 "$refused/shared"
+    mkdir "$refused/shared/kiro"
+    chown nobody "$refused/shared/kiro"
+else
+    echo "skipped: the folders of another user, as only root can give one away"
+fi
+for refusal in "${refusals[@]}"; do
+    read -r case mode message <<<"$refusal"
+    data_home=$refused/own
+    rm -rf "$data_home/kiro"
+    mkdir -m "$mode" "$data_home/kiro"
+    case $case in
+        another-user) data_home=$refused/shared ;;
+        planted-link)
+            rm -rf "$refused/link"
+            mkdir -m 1777 "$refused/link"
+            ln -s "$refused/own/kiro" "$refused/link/kiro"
+            chown -h nobody "$refused/link/kiro"
+            data_home=$refused/link
+            ;;
+    esac
+    run_launcher "$launcher" XDG_DATA_HOME="$data_home" "${no_video[@]}"
+    expect_eq "status with the $case folder" "$status" "$not_prepared"
+    expect_contains "the launcher's message for the $case folder" "$work/err" "$message"
+    expect_eq "messages for the $case folder" "$(wc -l <"$work/err")" 1
+    expect_eq "files put in the $case folder" "$(ls -A "$data_home/kiro")" ""
+done
+# The same folder, once its write permission is the player's alone, is used.
+chmod 700 "$refused/own/kiro"
+run_launcher "$launcher" XDG_DATA_HOME="$refused/own" "${no_video[@]}"
+expect_eq "status in the player's own folder" "$status" 1
+expect_links "$refused/own/kiro" "$prefix/$data_subdir"
 
 # A data home whose kiro folder is the installed one: the launcher will not mix the two.
 run_launcher "$launcher" XDG_DATA_HOME="$prefix/share/games" "${no_video[@]}"

@@ -1,34 +1,79 @@
 #!/usr/bin/env bash
-# senales.sh -- SIGTERM, SIGINT and SIGHUP sent to the launcher reach the game, and the launcher ends with it
+# senales.sh -- one INT, TERM, HUP or QUIT to the launcher ends the game at any moment, and so does killing the launcher
 . "$(dirname "$0")/comun.sh"
 
-# SDL turns SIGTERM and SIGINT into a quit, so the game says farewell and ends normally; SIGHUP
-# ends it as it would any program.
-signals=(TERM INT HUP)
-statuses=(0 0 $((128 + $(kill -l HUP))))
+# At the title's key wait SDL turns TERM and INT into a quit, so the game says farewell and ends
+# normally; HUP and QUIT end it as they would any program.
 farewell=Fin_
-resends=3
-resend_polls=50
-start_x
-for i in "${!signals[@]}"; do
-    signal=${signals[i]}
-    start_launcher "$prefix/bin/kiro" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy
-    wait_title_screen
-    pid=$(game_pid)
-    # The title screen reads the quit SDL makes of a signal once it waits for a key; one sent
-    # just before may be taken for a key still held, so the signal is sent again while the game runs.
-    for ((try = 0; try < resends; try++)); do
-        kill -s "$signal" "$launcher_pid"
-        for ((tries = 0; tries < resend_polls; tries++)); do
-            running "$pid" || break 2
-            sleep "$poll_interval"
-        done
+quit_statuses=(TERM:0 INT:0 HUP:$((128 + $(kill -l HUP))) QUIT:$((128 + $(kill -l QUIT))))
+killed=$((128 + $(kill -l KILL)))
+# The game drops the quit during the title's pauses, and before SDL has started TERM ends it
+# as it would any program: the launcher passes it on again and kills the game near the bound.
+early_statuses=(0 "$killed" $((128 + $(kill -l TERM))))
+# SIGQUIT would leave a core of the game in the player's folder.
+ulimit -c 0
+scratch_dir=$work/tmp
+mkdir "$scratch_dir"
+game=(XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy TMPDIR="$scratch_dir")
+
+expect_nothing_left() {  # what
+    expect_eq "$1: left in the scratch folder" "$(ls -A "$scratch_dir")" ""
+}
+
+# The game's process, as soon as it is the game.
+wait_game_started() {
+    local tries=0
+    until pgrep -P "$launcher_pid" -f "/libexec/kiro/kiro$" >/dev/null; do
+        running "$launcher_pid" || fail "the launcher ended before the game started: $(cat "$work/err")"
+        (( ++tries < poll_tries * 10 )) || fail "the game did not start"
+        sleep 0.01
     done
-    wait_launcher
-    expect_status "status after SIG$signal" "${statuses[i]}"
-    ! running "$pid" || fail "the game still runs after SIG$signal to the launcher"
-    expect_eq "processes left after SIG$signal" "$(pgrep -g "$launcher_pid" || true)" ""
-    if [ "$signal" != HUP ]; then
-        expect_contains "the game's output after SIG$signal" "$work/out" "$farewell"
-    fi
+}
+
+# Until "Press any key" shows, the title screen is in one of its pauses.
+wait_title_pause() {
+    local tries=0 pixels
+    until game_window=$(xdotool search --class kiro 2>/dev/null | head -n 1) && [ -n "$game_window" ]; do
+        running "$launcher_pid" || fail "the launcher ended before the window opened: $(cat "$work/err")"
+        (( ++tries < poll_tries * 10 )) || fail "no window came up"
+        sleep 0.01
+    done
+    pixels=$(count_pixels "$game_window" "$press_any_key_colour" "$press_any_key_area") || pixels=0
+    [ "$pixels" -eq 0 ] || fail "the title's pauses were over before the signal"
+}
+
+start_x
+for case in "${quit_statuses[@]}"; do
+    signal=${case%%:*}
+    start_launcher "$prefix/bin/kiro" "${game[@]}"
+    wait_title_screen
+    kill -s "$signal" "$launcher_pid"
+    expect_ended_since "SIG$signal at the title" "$(now_ms)"
+    expect_status "status after SIG$signal at the title" "${case#*:}"
+    case $signal in
+        TERM | INT) expect_contains "the game's output after SIG$signal" "$work/out" "$farewell" ;;
+    esac
+    expect_nothing_left "SIG$signal at the title"
 done
+
+for moment in start pause; do
+    start_launcher "$prefix/bin/kiro" "${game[@]}"
+    if [ "$moment" = start ]; then
+        wait_game_started
+    else
+        wait_title_pause
+    fi
+    kill -s TERM "$launcher_pid"
+    expect_ended_since "SIGTERM at the game's $moment" "$(now_ms)"
+    [[ " ${early_statuses[*]} " == *" $launcher_status "* ]] ||
+        fail "status after SIGTERM at the game's $moment: $launcher_status; output: $(cat "$work/out")"
+    expect_nothing_left "SIGTERM at the game's $moment"
+done
+
+# Killed itself, the launcher leaves nothing behind either: its guard ends the game and tee.
+start_launcher "$prefix/bin/kiro" "${game[@]}"
+wait_title_screen
+kill -s KILL "$launcher_pid"
+expect_ended_since "SIGKILL to the launcher" "$(now_ms)"
+expect_nothing_left "SIGKILL to the launcher"
+echo "slowest end after a signal: $slowest_end ms"

@@ -26,3 +26,8 @@ expect_links "$work/data/kiro" "$prefix/$data_subdir"
 # A display that cannot be reached ends the game at once, not in a text-mode fallback.
 run_bounded "${no_display[@]}" DISPLAY=:9999
 expect_eq "status with an unreachable display" "$status" 1
+
+# A Wayland display alone is asked for by name: one that cannot be reached, or an SDL that
+# cannot speak Wayland, ends the game at once too.
+run_bounded "${no_display[@]}" WAYLAND_DISPLAY=kiro-no-such-display
+expect_eq "status with an unreachable Wayland display alone" "$status" 1

@@ -18,3 +18,5 @@ expect_status "status of the silent game after Esc" 0
 expect_eq "retry notices" "$(grep -cF -- "$retry_notice" "$work/err")" 1
 expect_eq "mixer failures shown" "$(grep -cF -- "$mixer_failure" "$work/out")" 1
 expect_contains "the silent game's output" "$work/out" "OK MIX"
+# The game leaves the failure's line open; the launcher ends it before the silent game's first.
+expect_eq "lines that are the mixer failure alone" "$(grep -cxF -- "$mixer_failure" "$work/out")" 1
