@@ -112,14 +112,15 @@ $1" 9>&-
 }
 
 # ./play.sh with no display, on the dummy drivers: once it has set up and built the game, it
-# becomes the game, which waits on its title screen until it is ended. A game still running a few
-# seconds later has opened its screen and loaded every picture, font and sound, or it would have
-# ended (its lines stay in its output buffer until it ends).
+# starts the game, which waits on its title screen until it is ended; play.sh passes SIGTERM on.
+# A game still running a few seconds later has opened its screen and loaded every picture, font
+# and sound, or it would have ended (its lines stay in its output buffer until it ends).
 PLAY_CHECK="SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./play.sh >play.out 2>&1 &
-game=\$!
-until [ \"\$(readlink /proc/\$game/exe)\" = \"\$PWD/build/kiro\" ]; do kill -0 \$game 2>/dev/null || exit 1; sleep 1; done
+play=\$!
+game_up() { for p in \$(cat /proc/\$play/task/*/children 2>/dev/null); do [ \"\$(readlink /proc/\$p/exe)\" = \"\$PWD/build/kiro\" ] && return; done; return 1; }
+until game_up; do kill -0 \$play 2>/dev/null || exit 1; sleep 1; done
 sleep $PLAY_SECONDS
-kill \$game"
+kill \$play"
 
 # try SUITE: one newcomer's first day on SUITE.
 try() {
