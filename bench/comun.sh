@@ -82,6 +82,15 @@ start_wm() {
     done
 }
 
+# window_at: sets X and Y to where kiro's picture begins on the screen, inside any frame a window
+# manager has put around it.
+window_at() {
+    local info
+    info=$(xwininfo -id "$(xdotool search --class kiro | head -1)")
+    X=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
+}
+
 # Sets START_US just before kiro is started; the log then holds its flips, sleeps and modes.
 # No sound card here: SDL's dummy audio driver still runs the mixer at the real pace.
 start_kiro() {
