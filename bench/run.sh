@@ -10,9 +10,6 @@ kiro_install_missing "${kiro_build_packages[@]}" libgtest-dev libbenchmark-dev x
 BUILD=build-bench
 REPETITIONS=5   # the comparisons use each benchmark's median
 FULL_SCREEN=1920x1080   # a desktop's display, which SDL 1.2 over SDL 2 scales the game to fill
-# On Debian testing's X server xdotool types F1 and F4 with Alt held, and openbox's own bindings
-# would close the window on Alt+F4: the bench's openbox has none.
-WM="openbox --config-file bench/openbox.xml"
 cmake -S . -B "$BUILD" -DKIRO_TESTS=ON -DKIRO_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD" -j "$(nproc)"
 
@@ -30,7 +27,7 @@ cmake --build "$BUILD" -j "$(nproc)"
     echo "== start-up and the switch to full screen and back in Xvfb"
     bench/pantalla.sh "$BUILD"
     echo "== the same with a window manager"
-    KIRO_WM=$WM bench/pantalla.sh "$BUILD"
+    KIRO_WM=openbox bench/pantalla.sh "$BUILD"
     echo "== play in full screen on $FULL_SCREEN, with a window manager"
-    KIRO_WM=$WM X_SCREEN=${FULL_SCREEN}x24 KIRO_PLAY_FULL=1 bench/play.sh "$BUILD"
+    KIRO_WM=openbox X_SCREEN=${FULL_SCREEN}x24 KIRO_PLAY_FULL=1 bench/play.sh "$BUILD"
 } 2>&1 | tee "$BUILD/bench/figures.txt"
