@@ -75,7 +75,10 @@ grep -qxF -- "$mixer_failure" "$work/both" ||
 # A normal start, on a terminal where one can be made: the game's lines come as they are printed,
 # nothing is added, and the game ends as it would alone when play.sh is asked to end.
 on_terminal=$work/play-on-terminal
-printf '%s\n' '#!/usr/bin/env bash' "exec script -qfec $(printf %q "$play") /dev/null" >"$on_terminal"
+# SDL's own messages go to standard error, which is kept off the terminal to leave the game's output.
+play_err=$work/play.err
+printf '%s\n' '#!/usr/bin/env bash' \
+    "exec script -qfec $(printf %q "exec $(printf %q "$play") 2>$(printf %q "$play_err")") /dev/null" >"$on_terminal"
 chmod +x "$on_terminal"
 if script -qec true /dev/null </dev/null >/dev/null 2>&1; then
     start_launcher "$on_terminal" SDL_AUDIODRIVER=dummy
@@ -87,6 +90,7 @@ else
     start_launcher "$play" SDL_AUDIODRIVER=dummy
     wait_title_screen
     play_pid=$launcher_pid
+    play_err=$work/err
 fi
 game=$(pgrep -P "$play_pid" -x kiro) || fail "no game under play.sh"
 expect_eq "the game under play.sh" "$(readlink "/proc/$game/exe")" "$build_dir/kiro"
@@ -95,4 +99,4 @@ wait_launcher
 expect_status "status after SIGTERM to play.sh" 0
 expect_eq "the game's output" "$(tr -d '\r' <"$work/out")" \
     "$(printf 'Profundidad bit=32  byte=4\nOK MIX\nERROR en maxi.pun/nFin_KIRO_2023_ kiro-dev@example.org')"
-expect_lacks "play.sh's words after a normal game" "$work/err" "play.sh:"
+expect_lacks "play.sh's words after a normal game" "$play_err" "play.sh:"
