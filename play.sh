@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
+. tools/run-game.sh
 kiro_install_missing "${kiro_build_packages[@]}"
 kiro_build -DKIRO_TESTS=OFF
 cd build
-exec ./kiro
+kiro_run_game ./kiro

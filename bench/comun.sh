@@ -69,10 +69,15 @@ start_x() {
 # start_wm: when KIRO_WM names a window manager (e.g. openbox), runs it in the X server and waits
 # until it has taken the screen. Without one, SDL 2's full screen stays a 640x480 window showing
 # a part of the scaled picture, and which part depends on the renderer.
+# openbox runs with the bench's own settings, bench/openbox.xml, named in full as openbox moves
+# to the home folder.
 WM_PID=''
 start_wm() {
     [ -n "${KIRO_WM:-}" ] || return 0
-    $KIRO_WM >"$WORK/wm.log" 2>&1 &
+    local wm
+    read -ra wm <<<"$KIRO_WM"
+    [ "${wm[0]}" != openbox ] || wm+=(--config-file "$PWD/bench/openbox.xml")
+    "${wm[@]}" >"$WORK/wm.log" 2>&1 &
     WM_PID=$!
     local deadline=$((SECONDS + WAIT_X))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
@@ -80,6 +85,15 @@ start_wm() {
         [ $SECONDS -lt $deadline ] || fail "$KIRO_WM did not start"
         sleep "$POLL"
     done
+}
+
+# window_at: sets X and Y to where kiro's picture begins on the screen, inside any frame a window
+# manager has put around it.
+window_at() {
+    local info
+    info=$(xwininfo -id "$(xdotool search --class kiro | head -1)")
+    X=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
 }
 
 # Sets START_US just before kiro is started; the log then holds its flips, sleeps and modes.

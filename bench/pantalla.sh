@@ -4,11 +4,12 @@
 # run-time files and bench/libkiro_reloj.so, which bench/run.sh builds). For SDL 1.2 on SDL 2:
 #   . tools/sdl-compat.sh && kiro_compat_cmake build-bench-compat -DKIRO_TESTS=ON -DKIRO_BENCH=ON \
 #       -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build-bench-compat -j && bench/pantalla.sh build-bench-compat
-# KIRO_PANTALLA_SHOTS=DIR keeps the screen after each switch there, as full.png and window.png.
+# KIRO_PANTALLA_SHOTS=DIR keeps the screen after each switch there, as full.png and window.png;
+# KIRO_WM names a window manager to run there (e.g. openbox), as on a desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
-kiro_install_missing xvfb xdotool imagemagick
+kiro_install_missing xvfb xdotool imagemagick x11-utils
 
 BUILD=$(cd "${1:-build-bench}" && pwd)
 STARTS=${2:-10}
@@ -30,6 +31,7 @@ median() {
 }
 
 start_x -br
+start_wm
 # Ended at once: how it ends is not measured, and the title's waits need not notice a signal.
 stop_kiro() {
     kill -KILL "$KIRO_PID"
@@ -58,12 +60,11 @@ done
 # ---- Full screen and back, during play ----
 start_kiro
 await "kiro window" "$WAIT_GAME" window_open
-WINDOW=$(xdotool search --class kiro | head -1)
 xdotool mousemove "$POINTER_X" "$POINTER_Y"
 start_play
 
 # The window's place, then the mark as the screen shows it there before any switch.
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+window_at
 ORIGIN_X=$X ORIGIN_Y=$Y
 mark_at() {  # OUT X Y: the mark's area of a fresh screenshot
     import -window root -depth 8 "$WORK/shot.ppm"

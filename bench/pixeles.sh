@@ -50,14 +50,6 @@ stop_kiro() {
     KIRO_PID=
     while window_open; do sleep "$POLL"; done
 }
-# window_at: sets X and Y to where kiro's picture begins on the screen, inside any frame a window
-# manager has put around it.
-window_at() {
-    local info
-    info=$(xwininfo -id "$(xdotool search --class kiro | head -1)")
-    X=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
-    Y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
-}
 shot() {  # OUT: the whole screen
     sleep "$SHOWN"
     import -window root -depth 8 "$1"

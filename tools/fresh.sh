@@ -158,19 +158,20 @@ inside() {
 }
 
 # ./play.sh with no display, on the dummy drivers: once it has set up and built the game, it
-# becomes the game, which waits on its title screen until it is ended. A game still running a few
-# seconds later has opened its screen and loaded every picture, font and sound, or it would have
-# ended (its lines stay in its output buffer until it ends).
+# starts the game, which waits on its title screen until it is ended; play.sh passes SIGTERM on.
+# A game still running a few seconds later has opened its screen and loaded every picture, font
+# and sound, or it would have ended (its lines stay in its output buffer until it ends).
 PLAY_CHECK="SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./play.sh >play.out 2>&1 &
-game=\$!
+play=\$!
+game_up() { for p in \$(cat /proc/\$play/task/*/children 2>/dev/null); do [ \"\$(readlink /proc/\$p/exe)\" = \"\$PWD/build/kiro\" ] && return; done; return 1; }
 waited=0
-until [ \"\$(readlink /proc/\$game/exe)\" = \"\$PWD/build/kiro\" ]; do
-    kill -0 \$game 2>/dev/null && [ \$waited -lt $((PLAY_MINUTES * 60)) ] || exit 1
+until game_up; do
+    kill -0 \$play 2>/dev/null && [ \$waited -lt $((PLAY_MINUTES * 60)) ] || exit 1
     sleep 1
     waited=\$((waited + 1))
 done
 sleep $PLAY_SECONDS
-kill \$game"
+kill \$play"
 
 # try SUITE: one newcomer's first day on SUITE. It runs in a mount namespace of its own.
 try() {
