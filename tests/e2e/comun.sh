@@ -593,7 +593,9 @@ type_name() {
 find_restarted_wave() {
     local sent=$1 offsets=() k most
     most=$(((SNAP_END_MS - MODEL_MS) / STEP_MS + 1))
+    # find_steps saves the candidate waves over SAVED, so the old wave is kept here.
     save_wave
+    local old_wave=$SAVED old_random=$SAVED_RANDOM
     offsets=("$NEXT_RANDOM")
     for ((k = 1; k <= most; k++)); do
         move_wave
@@ -606,7 +608,8 @@ find_restarted_wave() {
         DRAWS=-1 MODEL_MS=$sent SEEN_MS=$sent
         find_steps && return 0
     done
-    restore_wave
+    load_state "$old_wave"
+    NEXT_RANDOM=$old_random
     DRAWS=$old_draws MODEL_MS=$old_model SEEN_MS=$old_seen
     return 1
 }
