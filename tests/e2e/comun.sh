@@ -31,19 +31,20 @@ WORK=$(mktemp -d)
 GAME_DIR=$WORK/juego
 SNAP=$WORK/snap.ppm
 mkdir -p "$GAME_DIR"
-XVFB_PID= KIRO_PID= KIRO_STATUS=
+XVFB_PID= COMPOSITOR_PID= KIRO_PID= KIRO_STATUS=
 ORIGIN_X=0 ORIGIN_Y=0   # where the game's top-left corner is on the X screen
 
-# Whatever happened, the game and the X server go, and a failure leaves what it saw behind.
+# Whatever happened, the game and its display server go, and a failure leaves what it saw behind.
 finish() {
     local status=$? f
     set +e
     [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    if [ "$status" -ne 0 ]; then
+    [ -n "$COMPOSITOR_PID" ] && kill "$COMPOSITOR_PID" 2>/dev/null
+    if [ "$status" -ne 0 ] && [ "$status" -ne "$SKIPPED" ]; then
         mkdir -p "$ARTIFACTS"
         [ -s "$SNAP" ] && convert "$SNAP" "$ARTIFACTS/last.png"
-        for f in stdout stderr expected.ppm xvfb.log; do
+        for f in stdout stderr expected.ppm xvfb.log compositor.log; do
             [ -e "$WORK/$f" ] && cp -f "$WORK/$f" "$ARTIFACTS/"
         done
         echo "$JOURNEY: FAILED; last screenshot and outputs in $ARTIFACTS" >&2
@@ -56,6 +57,13 @@ trap finish EXIT
 fail() {
     echo "$JOURNEY: $*" >&2
     exit 1
+}
+
+# skip WHY: ends the journey as skipped, which ctest is told is this status.
+SKIPPED=77
+skip() {
+    echo "$JOURNEY: skipped: $*"
+    exit "$SKIPPED"
 }
 
 step() {
@@ -102,7 +110,7 @@ start_kiro() {
     KIRO_PID=$!
     KIRO_STATUS=
     local deadline=$((SECONDS + WAIT_WINDOW))
-    until xdotool search --class kiro >/dev/null 2>&1; do
+    until kiro_window >/dev/null 2>&1; do
         if ! kiro_running; then
             wait_kiro_exit
             fail "kiro ended with status $KIRO_STATUS before opening its window: $(cat "$WORK/stdout" "$WORK/stderr")"
@@ -111,6 +119,10 @@ start_kiro() {
         sleep "$POLL"
     done
     window_origin
+    point_at_game
+}
+
+point_at_game() {
     xdotool mousemove "$POINTER_X" "$POINTER_Y"
 }
 
@@ -186,8 +198,13 @@ SNAP_START_MS=0
 snap() {
     PREV_SNAP_START_MS=$SNAP_START_MS
     SNAP_START_MS=$(now_ms)
-    import -window root -depth 8 "$SNAP"
+    screenshot "$SNAP"
     SNAP_END_MS=$(now_ms)
+}
+
+# screenshot FILE: the whole screen as a PPM picture.
+screenshot() {
+    import -window root -depth 8 "$1"
 }
 
 # wait_for TIMEOUT WHAT COMMAND...: screenshots until COMMAND finds what it looks for on one.
@@ -616,11 +633,16 @@ find_restarted_wave() {
 
 # Nothing but black on the X screen around the game.
 outside_black() {
+    outside_only '#000000'
+}
+
+# outside_only COLOUR: nothing but COLOUR, as #RRGGBB, on the screen around the game.
+outside_only() {
     local colours
-    colours=$(convert "$SNAP" -fill black \
+    colours=$(convert "$SNAP" -fill "$1" \
         -draw "rectangle $ORIGIN_X,$ORIGIN_Y,$((ORIGIN_X + GAME_W - 1)),$((ORIGIN_Y + GAME_H - 1))" \
         -format %c histogram:info:-)
-    [ "$(wc -l <<<"$colours")" -eq 1 ] && [[ $colours == *"#000000"* ]]
+    [ "$(wc -l <<<"$colours")" -eq 1 ] && [[ $colours == *"$1"* ]]
 }
 
 # full_screen: the game is centred on the screen, once the screen shows it there.
