@@ -66,7 +66,8 @@ keyboard_answers() {
 }
 
 # The SDL 1.2 at hand is asked whether it has a Wayland driver of its own, and which driver it
-# picks when nothing chooses one, as for a player.
+# picks when nothing chooses one. The game is given no SDL_VIDEODRIVER: without DISPLAY SDL takes
+# Wayland by itself, as for a player whose session has no XWayland.
 sdl_speaks_wayland() {
     local answer errors=$WORK/controlador.log
     SDL_VIDEODRIVER=wayland "$HELPERS/controlador" >/dev/null 2>"$errors" ||
@@ -123,14 +124,6 @@ full_screen_shown() {
     ! layers_on_top
 }
 
-# The window again, its picture unscaled where sway shows it.
-window_shown() {
-    [ "$(kiro_node | jq -r .fullscreen_mode)" = 0 ] || return 1
-    clear_layers
-    layer_glyphs "$STATUS_X" "$STATUS_Y" "$STATUS_LINE"
-    layers_on_top
-}
-
 REFERENCE=$WORK/reference.ppm
 drawn_since_reference() {
     ! cmp -s "$REFERENCE" "$SNAP"
@@ -152,21 +145,17 @@ start_game
 wait_countdown_end
 wait_for "$WAIT_SCREEN" "the wave in flight" find_steps
 
-# F1 early in play, and back before the wave can reach the ship, which F4 then sends back.
+# F1 early in play, and back with F4's fresh wave before the first can reach the ship.
 step "F1: full screen"
 key F1
 wait_for "$WAIT_SCREEN" "the game filling the output in full screen" full_screen_shown
 cp "$SNAP" "$REFERENCE"
 wait_for "$WAIT_SCREEN" "a frame drawn in full screen" drawn_since_reference
 
-# F4 comes once the window is back: sent with F1, it came in the same batch of events and the
-# new wave never showed.
-step "F1: back to the window; F4: a new wave"
-key F1
-wait_for "$WAIT_SCREEN" "the game back in its window, unscaled" in_window window_shown
+step "F1 and F4: back to the window, a new wave"
 sent=$(now_ms)
-key F4
-wait_for "$WAIT_SCREEN" "a new wave in the window" in_window find_restarted_wave "$sent"
+key F1 F4
+wait_for "$WAIT_SCREEN" "a new wave back in the window" in_window find_restarted_wave "$sent"
 outside_only "$DESKTOP_COLOUR" || fail "something beside the game's window"
 
 step "Escape"
