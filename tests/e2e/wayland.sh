@@ -10,6 +10,18 @@ OUTPUT=HEADLESS-1
 DESKTOP_COLOUR='#FF00FF'   # the desktop around the window: neither the game's nor a decoration's
 WAIT_COMPOSITOR=20
 
+# Without its X server the game ends on Xlib's error; without its compositor it plays on and a
+# SIGTERM does not end it, so a journey that ends before the game does kills it outright.
+kill_game_and_finish() {
+    local status=$?
+    set +e
+    [ -n "$KIRO_PID" ] && kill -KILL "$KIRO_PID" 2>/dev/null
+    KIRO_PID=
+    (exit "$status")
+    finish
+}
+trap kill_game_and_finish EXIT
+
 # Nothing of X, nor of a session the journey may run in: SDL finds the compositor alone, through
 # the variables a Wayland session sets.
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
