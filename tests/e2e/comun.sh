@@ -31,22 +31,23 @@ WORK=$(mktemp -d)
 GAME_DIR=$WORK/juego
 SNAP=$WORK/snap.ppm
 mkdir -p "$GAME_DIR"
-XVFB_PID= KIRO_PID= KIRO_STATUS=
+XVFB_PID= COMPOSITOR_PID= KIRO_PID= KIRO_STATUS=
 AUDIO_DRIVER=dummy   # SDL's sound driver for the game; a journey that listens sets its own
 ALSO_END=()          # other processes a journey starts, ended with the game and the X server
 ORIGIN_X=0 ORIGIN_Y=0   # where the game's top-left corner is on the X screen
 
-# Whatever happened, the game and the X server go, and a failure leaves what it saw behind.
+# Whatever happened, the game and its display server go, and a failure leaves what it saw behind.
 finish() {
     local status=$? f
     set +e
     [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$COMPOSITOR_PID" ] && kill "$COMPOSITOR_PID" 2>/dev/null
     if [ ${#ALSO_END[@]} -gt 0 ]; then kill "${ALSO_END[@]}" 2>/dev/null; wait "${ALSO_END[@]}" 2>/dev/null; fi
     if [ "$status" -ne 0 ] && [ "$status" -ne "$SKIPPED" ]; then
         mkdir -p "$ARTIFACTS"
         [ -s "$SNAP" ] && convert "$SNAP" "$ARTIFACTS/last.png"
-        for f in stdout stderr expected.ppm xvfb.log; do
+        for f in stdout stderr expected.ppm xvfb.log compositor.log; do
             [ -e "$WORK/$f" ] && cp -f "$WORK/$f" "$ARTIFACTS/"
         done
         echo "$JOURNEY: FAILED; last screenshot and outputs in $ARTIFACTS" >&2
@@ -112,7 +113,7 @@ start_kiro() {
     KIRO_PID=$!
     KIRO_STATUS=
     local deadline=$((SECONDS + WAIT_WINDOW))
-    until xdotool search --class kiro >/dev/null 2>&1; do
+    until kiro_window >/dev/null 2>&1; do
         if ! kiro_running; then
             wait_kiro_exit
             fail "kiro ended with status $KIRO_STATUS before opening its window: $(cat "$WORK/stdout" "$WORK/stderr")"
@@ -121,6 +122,10 @@ start_kiro() {
         sleep "$POLL"
     done
     window_origin
+    point_at_game
+}
+
+point_at_game() {
     xdotool mousemove "$POINTER_X" "$POINTER_Y"
 }
 
@@ -196,8 +201,13 @@ SNAP_START_MS=0
 snap() {
     PREV_SNAP_START_MS=$SNAP_START_MS
     SNAP_START_MS=$(now_ms)
-    import -window root -depth 8 "$SNAP"
+    screenshot "$SNAP"
     SNAP_END_MS=$(now_ms)
+}
+
+# screenshot FILE: the whole screen as a PPM picture.
+screenshot() {
+    import -window root -depth 8 "$1"
 }
 
 # wait_for TIMEOUT WHAT COMMAND...: screenshots until COMMAND finds what it looks for on one.
@@ -603,7 +613,9 @@ type_name() {
 find_restarted_wave() {
     local sent=$1 offsets=() k most
     most=$(((SNAP_END_MS - MODEL_MS) / STEP_MS + 1))
+    # find_steps saves the candidate waves over SAVED, so the old wave is kept here.
     save_wave
+    local old_wave=$SAVED old_random=$SAVED_RANDOM
     offsets=("$NEXT_RANDOM")
     for ((k = 1; k <= most; k++)); do
         move_wave
@@ -616,18 +628,24 @@ find_restarted_wave() {
         DRAWS=-1 MODEL_MS=$sent SEEN_MS=$sent
         find_steps && return 0
     done
-    restore_wave
+    load_state "$old_wave"
+    NEXT_RANDOM=$old_random
     DRAWS=$old_draws MODEL_MS=$old_model SEEN_MS=$old_seen
     return 1
 }
 
 # Nothing but black on the X screen around the game.
 outside_black() {
+    outside_only '#000000'
+}
+
+# outside_only COLOUR: nothing but COLOUR, as #RRGGBB, on the screen around the game.
+outside_only() {
     local colours
-    colours=$(convert "$SNAP" -fill black \
+    colours=$(convert "$SNAP" -fill "$1" \
         -draw "rectangle $ORIGIN_X,$ORIGIN_Y,$((ORIGIN_X + GAME_W - 1)),$((ORIGIN_Y + GAME_H - 1))" \
         -format %c histogram:info:-)
-    [ "$(wc -l <<<"$colours")" -eq 1 ] && [[ $colours == *"#000000"* ]]
+    [ "$(wc -l <<<"$colours")" -eq 1 ] && [[ $colours == *"$1"* ]]
 }
 
 # full_screen: the game is centred on the screen, once the screen shows it there.
