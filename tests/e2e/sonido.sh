@@ -40,8 +40,11 @@ start_pipewire() {
     # WirePlumber 0.4 is set up in Lua, 0.5 in a format of its own.
     local config=$XDG_CONFIG_HOME/wireplumber
     if [ -d /usr/share/wireplumber/main.lua.d ]; then
-        mkdir -p "$config/main.lua.d"
+        mkdir -p "$config/main.lua.d" "$config/bluetooth.lua.d"
         printf '%s_monitor.enabled = false\n' alsa v4l2 libcamera >"$config/main.lua.d/51-kiro.lua"
+        # Its Bluetooth monitor watches logind's seats, and WirePlumber stops where there are
+        # none, as on a system without systemd or in a chroot.
+        echo 'bluez_monitor.enabled = false' >"$config/bluetooth.lua.d/51-kiro.lua"
     else
         mkdir -p "$config/wireplumber.conf.d"
         printf 'wireplumber.profiles = { main = { %s } }\n' \
