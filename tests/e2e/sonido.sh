@@ -40,8 +40,11 @@ start_pipewire() {
     # WirePlumber 0.4 is set up in Lua, 0.5 in a format of its own.
     local config=$XDG_CONFIG_HOME/wireplumber
     if [ -d /usr/share/wireplumber/main.lua.d ]; then
-        mkdir -p "$config/main.lua.d"
+        mkdir -p "$config/main.lua.d" "$config/bluetooth.lua.d"
         printf '%s_monitor.enabled = false\n' alsa v4l2 libcamera >"$config/main.lua.d/51-kiro.lua"
+        # Its Bluetooth monitor watches logind's seats, and WirePlumber stops where there are
+        # none, as on a system without systemd or in a chroot.
+        echo 'bluez_monitor.enabled = false' >"$config/bluetooth.lua.d/51-kiro.lua"
     else
         mkdir -p "$config/wireplumber.conf.d"
         printf 'wireplumber.profiles = { main = { %s } }\n' \
@@ -50,11 +53,7 @@ start_pipewire() {
     fi
     serve pipewire pipewire
     # The others give up at once when PipeWire is not there yet.
-    local deadline=$((SECONDS + WAIT_SERVER))
-    until [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do
-        server_running && [ $SECONDS -lt $deadline ] || return 0
-        sleep "$POLL"
-    done
+    wait_server [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] || return 0
     serve wireplumber wireplumber
     serve pipewire-pulse pipewire-pulse
 }
@@ -69,6 +68,23 @@ server_running() {
     for pid in "${ALSO_END[@]}"; do kill -0 "$pid" 2>/dev/null || return 1; done
 }
 
+# wait_server COMMAND...: true once the command is, false if the server ends or WAIT_SERVER
+# passes first.
+wait_server() {
+    local deadline=$((SECONDS + WAIT_SERVER))
+    until "$@"; do
+        server_running && [ $SECONDS -lt $deadline ] || return 1
+        sleep "$POLL"
+    done
+}
+
+# pipewire-pulse answers before WirePlumber has made the metadata a default sink is kept in
+# ("Not supported" until then), and the sink is the default only once WirePlumber's policy,
+# which also links the streams to it, has taken it.
+sink_is_default() {
+    pactl set-default-sink $SINK 2>/dev/null && [ "$(pactl get-default-sink)" = $SINK ]
+}
+
 step "$SERVER with a sink of its own"
 case $SERVER in
     pulseaudio) needed=(pulseaudio pactl parecord) ;;
@@ -79,13 +95,10 @@ for c in "${needed[@]}"; do
     command -v "$c" >/dev/null || skip "$c is not installed, so no $SERVER can start here"
 done
 "start_$SERVER"
-deadline=$((SECONDS + WAIT_SERVER))
-until server_answers; do
-    server_running && [ $SECONDS -lt $deadline ] || skip "$SERVER did not start: $(tail -n 3 "$WORK"/*.log)"
-    sleep "$POLL"
-done
+wait_server server_answers || skip "$SERVER did not start: $(tail -n 3 "$WORK"/*.log)"
 pactl load-module module-null-sink sink_name=$SINK >/dev/null || fail "$SERVER made no sink"
-pactl set-default-sink $SINK && pactl set-sink-volume $SINK 100% || fail "$SERVER did not take its sink as it is"
+wait_server sink_is_default && pactl set-sink-volume $SINK 100% ||
+    fail "$SERVER did not take its sink as it is: $(pactl set-default-sink $SINK 2>&1; tail -n 3 "$WORK"/*.log)"
 
 # The recording goes through a pipe, so that each frame's time is known when it comes.
 SERVED=${#ALSO_END[@]}
