@@ -4,10 +4,12 @@
 . "$(dirname "$0")/../../tools/setup.sh"   # kiro_sdl_is_compat
 
 # SDL 1.2 on SDL 2 (1.2.50 and later) shows full screen scaled to the whole display and leaves
-# the window's size to a window manager. Without one, as here, its window keeps its size and
-# shows the scaled picture's corner while in full screen, which no frame of the game's can be
-# compared with; there the journey checks that the picture is scaled and the game draws on, and
-# back in the window it checks the frames again, F4's new wave among them.
+# the window's size to a window manager. Without one, as here, its window keeps its size. Over
+# SDL 2 itself the window then shows the scaled picture's corner, which no frame of the game's
+# can be compared with; there the journey checks that the picture is scaled and the game draws
+# on. Over SDL 3 the picture is scaled only once a window manager has sized the window, so here
+# it stays unscaled in the window, frames the journey finds as in the window. Back in the window
+# it checks the frames again, F4's new wave among them.
 sdl_version=$("$BUILD/tests/sdl_sonda" version)
 full_screen_scaled() {
     kiro_sdl_is_compat "$sdl_version"
@@ -59,18 +61,33 @@ DRAWS=$((DRAWS + 1))
 wait_for "$WAIT_SCREEN" "second wave in play" find_steps
 
 if full_screen_scaled; then
-    step "F1: full screen, scaled by SDL $sdl_version"
+    # Over SDL 3 a key sent with F1 is lost with the switch, so the journey looks at full screen
+    # two frames on, by when the game has read F1 and switched.
+    step "F1: full screen on SDL $sdl_version"
     key F1
-    wait_for "$WAIT_SCREEN" "the scaled picture of full screen" scaled_shown
-
+    drawing_on "after F1"
     drawing_on "in full screen"
+    if scaled_shown; then
+        step "full screen scaled"
+    else
+        # F4 gives a fresh wave to find where full screen leaves the picture unscaled.
+        step "full screen unscaled in the window; F4: a new wave"
+        sent=$(now_ms)
+        key F4
+        wait_for "$WAIT_SCREEN" "a new wave in the window in full screen" in_window find_restarted_wave "$sent"
+        drawing_on "in full screen"
+    fi
 
-    # F4 sent with F1 gives a fresh wave to find, before any wave can reach the ship.
-    step "F1 and F4: back to the window, a new wave"
-    sent=$(now_ms)
-    key F1 F4
+    # F4 gives a fresh wave to find, before any wave can reach the ship; sent two frames after F1
+    # as above.
+    step "F1, then F4: back to the window, a new wave"
+    key F1
+    drawing_on "after F1"
+    drawing_on "back in the window"
     # The status line first, as it is cheap to look for: the model's search is not.
     wait_for "$WAIT_SCREEN" "the picture unscaled again" in_window unscaled_shown
+    sent=$(now_ms)
+    key F4
     wait_for "$WAIT_SCREEN" "third wave in play, back in the window" find_restarted_wave "$sent"
     outside_black || fail "the window shows something beyond the game"
     drawing_on "in the window"
