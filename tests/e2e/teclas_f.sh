@@ -11,7 +11,8 @@
 # it stays unscaled in the window, frames the journey finds as in the window. Back in the window
 # it checks the frames again, F4's new wave among them.
 sdl_version=$("$BUILD/tests/sdl_sonda" version)
-full_screen_scaled() {
+# SDL 1.2 over SDL 2, and over SDL 3 below that, where full screen may be scaled.
+over_sdl_2() {
     kiro_sdl_is_compat "$sdl_version"
 }
 
@@ -60,7 +61,7 @@ new_wave 0
 DRAWS=$((DRAWS + 1))
 wait_for "$WAIT_SCREEN" "second wave in play" find_steps
 
-if full_screen_scaled; then
+if over_sdl_2; then
     # Over SDL 3 a key sent with F1 is lost with the switch, so the journey looks at full screen
     # two frames on, by when the game has read F1 and switched.
     step "F1: full screen on SDL $sdl_version"
