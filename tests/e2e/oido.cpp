@@ -3,10 +3,11 @@
 //          copies standard input (16-bit stereo at 22050 Hz, as parecord gives it) to RAW and
 //          notes in TIMES, for each read, how many frames had come and when (microseconds since
 //          the epoch), so that a frame's time can be told
-//        oido escucha SOUNDS RAW TIMES BEEPS PRESS_MS...
-//          finds the countdown's beeps, shots and hits in the recording; checks that the
-//          countdown's BEEPS beeps come before the first press and that each press (milliseconds
-//          since the epoch when the key was sent) gave exactly one shot sound, whole and at its
+//        oido escucha SOUNDS RAW TIMES BEEPS STARTED_MS PRESS_MS...
+//          finds the countdown's beeps, shots and hits in the recording from STARTED_MS (when the
+//          game was started, milliseconds since the epoch) on; checks that the
+//          countdown's BEEPS beeps come before the first press and that each press (when the key
+//          was sent) gave exactly one shot sound, whole and at its
 //          file's level; prints each press's key-to-sound delay
 #include <unistd.h>
 
@@ -243,7 +244,7 @@ std::vector<double> quarter_levels(const Signal& left, const Sound& s, const Fou
 }
 
 int escucha(const std::string& folder, const std::string& raw, const std::string& times, int beeps,
-            const std::vector<double>& presses_ms)
+            double started_ms, const std::vector<double>& presses_ms)
 {
     enum { kBeep, kShot, kHit };
     std::vector<Sound> sounds;
@@ -251,6 +252,10 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
         sounds.push_back({name, read_wav(folder + "/" + name), 0, {}});
     Signal left = read_recording(raw);
     const double first_ms = first_frame_us(times) / 1000;
+    // Nothing heard before the game started is the game's: what a server passes on while it sets
+    // up its sink is not looked at.
+    const double before = std::max(0.0, (started_ms - first_ms) / 1000 * kRate);
+    std::fill(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(std::min<double>(before, left.size())), 0.0);
     const std::vector<Found> found = find_sounds(left, sounds);
 
     bool good = true;
@@ -320,12 +325,12 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "graba" && argc == 4)
         return graba(argv[2], argv[3]);
-    if (mode == "escucha" && argc >= 6) {
+    if (mode == "escucha" && argc >= 7) {
         std::vector<double> presses;
-        for (int i = 6; i < argc; ++i)
+        for (int i = 7; i < argc; ++i)
             presses.push_back(std::atof(argv[i]));
-        return escucha(argv[2], argv[3], argv[4], std::atoi(argv[5]), presses);
+        return escucha(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atof(argv[6]), presses);
     }
-    std::fprintf(stderr, "usage: oido graba RAW TIMES | oido escucha SOUNDS RAW TIMES BEEPS PRESS_MS...\n");
+    std::fprintf(stderr, "usage: oido graba RAW TIMES | oido escucha SOUNDS RAW TIMES BEEPS STARTED_MS PRESS_MS...\n");
     return 2;
 }

@@ -115,6 +115,7 @@ ALSO_END+=($RECORDER)
 prepare_journey
 AUDIO_DRIVER=pulse
 step "title screen"
+started=$(now_ms)
 start_kiro
 wait_title
 
@@ -153,6 +154,6 @@ wait "$TIMER" || fail "the recording could not be kept: $(cat "$WORK/parecord.lo
 ALSO_END=("${ALSO_END[@]:0:SERVED}")
 
 step "what was heard"
-"$HELPERS/oido" escucha "$BUILD" "$WORK/recording.raw" "$WORK/times" "$BEEPS" "${presses[@]}" ||
+"$HELPERS/oido" escucha "$BUILD" "$WORK/recording.raw" "$WORK/times" "$BEEPS" "$started" "${presses[@]}" ||
     fail "the recording does not hold the game's sounds as played"
 step "passed"
