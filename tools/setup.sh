@@ -6,8 +6,9 @@ kiro_build_packages=(cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev
 kiro_test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file procps man-db lintian
                     clang libclang-rt-dev libx11-dev gdb sway grim jq libwayland-dev libxkbcommon-dev
                     pulseaudio-utils dbus-daemon)
-# Commands the tests use that Debian 13 moved out of util-linux into packages of their own names;
-# Debian 12 has them in util-linux, which every system holds, and no such packages.
+# Commands the tests and the newcomer's trial use that Debian 12, 13 and testing all have in
+# util-linux, which every system holds; a system that ships one apart gets the package of its
+# name, and only where the command is missing.
 kiro_test_commands=(setpriv)
 
 # The sound servers the sound journeys play through. A system that has one already, as a desktop
