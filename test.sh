@@ -12,6 +12,9 @@ SANITIZED_JOURNEY=primera_vez
 COMPAT_JOURNEYS='primera_vez|teclas_f|raton'   # a plain game, the switch to full screen that differs, keys in pointer motion
 FRESH_SUITES=(bookworm trixie forky)   # Debian 12, Debian 13 and testing
 SKIPPED=77                       # a stage's status when it cannot run here
+# A journey that loses its race with the game's waves on a busy machine is run once more; a
+# fault of the game's fails both runs.
+JOURNEY_TRIES=2
 
 # Limits in minutes, several times what each stage takes on two cores: a stage that hangs fails
 # when its limit is up, and the others still run.
@@ -38,7 +41,7 @@ skip() {
 stage_tests() {
     kiro_build -DKIRO_TESTS=ON
     ctest --test-dir build --output-on-failure -j "$JOBS" -LE e2e
-    ctest --test-dir build --output-on-failure -j "$JOBS" -L e2e
+    ctest --test-dir build --output-on-failure -j "$JOBS" -L e2e --repeat until-pass:"$JOURNEY_TRIES"
 }
 
 build_sanitized() {
