@@ -33,6 +33,7 @@ LOCK_MINUTES=120        # another trial on the same cache
 KILL_SECONDS=30         # for a command that outlives its limit to end on TERM
 SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 STAGES=${KIRO_FRESH_STAGES:-tests}
+OWN_SUITE=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")   # the machine's own release
 CLONE=${KIRO_FRESH_CLONE:-"/root/a b'\$[1]ñ/kiro"}
 
 say() {
@@ -206,6 +207,12 @@ try() {
         compat='kiro_sdl_is_compat "$(kiro_system_sdl_version)" || bash tools/sdl-compat.sh >/dev/null'
     inside "$SET_UP_MINUTES" ". tools/setup.sh && kiro_install_test_set_up && $compat" ||
         { say "$suite: the test set-up failed"; return 1; }
+    # The tests stage has run every test on the machine's own release already, and two cores
+    # have little time to spare; there the newcomer's trial is the set-up and the game's start.
+    if [ "$suite" = "$OWN_SUITE" ] && [ "$STAGES" = tests ]; then
+        say "$suite: the tests stage has run ./test.sh tests on this machine's own release"
+        return 0
+    fi
     if ! inside --own-network "$STAGES_MINUTES" "./test.sh $STAGES"; then
         # What the failed journeys saw outlives the system.
         rm -rf --one-file-system -- "$SOURCE/build-fresh/$suite"
