@@ -64,6 +64,7 @@ for caller in "${callers[@]}"; do
     eval "exec setsid env --default-signal=INT,QUIT ${stand_in[*]@Q} $how ${copy@Q}/bin/kiro" \
         >"$work/out" 2>"$work/err" </dev/null &
     session=$!
+    cleanups+=("kill -KILL -- -$session 2>/dev/null || true")
     tries=0
     until [ -s "$ignored" ]; do
         (( ++tries < poll_tries )) || fail "$name: the stand-in game did not start: $(cat "$work/err")"
@@ -91,6 +92,7 @@ for signal in INT TERM HUP QUIT; do
     setsid env --default-signal=INT,QUIT "${headless[@]}" ${sound[with]} \
         bash -c '"$0"; echo "status $?" >"$1"' "$launcher" "$work/status" >"$work/out" 2>"$work/err" </dev/null &
     session=$!
+    cleanups+=("kill -KILL -- -$session 2>/dev/null || true")
     wait_process "SIG$signal" "$session" "$game" "${sound[with]}"
     launcher_pid=$(ps -o ppid= -p "$found" | tr -d ' ')
     kill -s "$signal" "$launcher_pid"
@@ -112,6 +114,7 @@ for kind in with without; do
     setsid env --default-signal=INT,QUIT "${headless[@]}" ${sound[$kind]} "$launcher" \
         >"$work/out" 2>"$work/err" </dev/null &
     session=$!
+    cleanups+=("kill -KILL -- -$session 2>/dev/null || true")
     # Without a sound device, the game started again without sound.
     wait_process "$what" "$session" "$game" "${sound[with]}"
     kill -s KILL -- "-$session"
@@ -128,6 +131,7 @@ for kind in with without; do
                 2>"$work/err" </dev/null &
         fi
         session=$!
+    cleanups+=("kill -KILL -- -$session 2>/dev/null || true")
         wait_process "$what" "$session" "$game" "${sound[with]}"
         launcher_pid=$(ps -o ppid= -p "$found" | tr -d ' ')
         sleep 1
