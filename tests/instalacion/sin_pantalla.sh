@@ -31,3 +31,21 @@ expect_eq "status with an unreachable display" "$status" 1
 # cannot speak Wayland, ends the game at once too.
 run_bounded "${no_display[@]}" WAYLAND_DISPLAY=kiro-no-such-display
 expect_eq "status with an unreachable Wayland display alone" "$status" 1
+expect_contains "the launcher's words for an unreachable Wayland display" "$work/err" \
+    "no display reachable (DISPLAY unset, WAYLAND_DISPLAY=kiro-no-such-display)"
+
+# Each failure to open the window is told in one line: an X display nobody answers, and a
+# Wayland socket the SDL at hand could not use, where XWayland would need DISPLAY.
+run_bounded "${no_display[@]}" DISPLAY=:9999
+expect_contains "the launcher's words for an unreachable X display" "$work/err" \
+    "no display reachable (DISPLAY=:9999, WAYLAND_DISPLAY unset)"
+runtime=$work/runtime
+mkdir -m 0700 "$runtime"
+# A socket that takes no Wayland client: the SDL's Wayland, where it has one, fails on it too.
+perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or die "$!\n"' \
+    "$runtime/wayland-kiro" || fail "cannot make a socket"
+run_bounded "${no_display[@]}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-kiro
+expect_eq "status with a Wayland socket SDL cannot use" "$status" 1
+expect_contains "the launcher's words" "$work/err" "could not open its window on Wayland"
+expect_contains "the launcher's words" "$work/err" "XWayland needs DISPLAY"
+expect_eq "the launcher's lines" "$(grep -c '^kiro: ' "$work/err")" 1
