@@ -685,7 +685,7 @@ static Carpeta abrirCarpetaJugador()
         const std::string nombre = quedan.front();
         quedan.erase(quedan.begin());
         const bool ultimo = quedan.empty();
-        if (ultimo)
+        if (ultimo && !siguioEnlace)
             paso("casa");
         int siguiente = openat(fd, nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (siguiente < 0 && errno == ENOENT) {
