@@ -187,3 +187,31 @@ uninstall
 expect_eq "status of the uninstall after a failed install" "$status" 0
 expect_eq "what the uninstall after a failed install left" "$(cd "$failed" && find . | sort)" \
     "$(printf '%s\n' . ./share ./share/doc)"
+
+# Run by a user who may not read or remove some of the files, the uninstall names them, does the
+# rest and keeps the record; run again by their owner, it takes the rest away.
+if [ "$(id -u)" -eq 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups test -r "$build_dir/CMakeCache.txt"; then
+    chmod 755 "$work"
+    owned=$work/$odd_folder/owned
+    install_into "$owned"
+    chown -R nobody "$owned"
+    unreadable=$owned/share/man/man6/kiro.6.gz
+    chmod 000 "$unreadable"
+    chown root "$owned/share/doc/kiro"
+    status=0
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        cmake -DKIRO_BUILD_DIR="$build_dir" -P "$source_dir/cmake/uninstall.cmake" >"$work/uninstall.log" 2>&1 ||
+        status=$?
+    [ "$status" -ne 0 ] || fail "the uninstall that could not remove every file ended with status 0"
+    expect_contains "the uninstall's messages" "$work/uninstall.log" \
+        "Left in place, it cannot be read (Permission denied): $unreadable"
+    expect_contains "the uninstall's messages" "$work/uninstall.log" \
+        "Could not remove (Permission denied): $owned/share/doc/kiro/copyright"
+    expect_eq "what the uninstall by another user left" "$(cd "$owned" && find . ! -type d | sort)" \
+        "$(printf '%s\n' ./share/doc/kiro/changelog.gz ./share/doc/kiro/copyright ./share/man/man6/kiro.6.gz)"
+    uninstall
+    expect_eq "status of the uninstall by the files' owner" "$status" 0
+    [ ! -e "$owned" ] || fail "the uninstall by the files' owner left: $(find "$owned")"
+else
+    echo "the uninstall by a user who cannot read every file is not tried: it needs root, and a build folder nobody can read"
+fi
