@@ -109,8 +109,8 @@ if(KIRO_RECORD_STEP STREQUAL "before")
     kiro_record_read("${kiro_record}" earlier why)
     if(earlier STREQUAL "")
       message(FATAL_ERROR "the record of the last install into '${kiro_prefix}', ${kiro_record}, "
-        "cannot be used: ${why}; nothing was installed. Delete it to install anyway (uninstall "
-        "then leaves the files it listed).")
+        "cannot be used: ${why}; nothing was installed. Delete it to install anyway (the uninstall "
+        "then leaves what only that install put in place).")
     endif()
     cmake_language(EVAL CODE "${earlier}")
   endif()
