@@ -105,7 +105,6 @@ install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND ${KIRO_STRIP_CODE} --remove-section=.comment --remove-section=.note
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}/kiro\" COMMAND_ERROR_IS_FATAL ANY)
 endif()")
-kiro_record_checkpoint()
 install(PROGRAMS ${KIRO_PACKAGING_BUILD_DIR}/kiro DESTINATION ${CMAKE_INSTALL_BINDIR})
 list(TRANSFORM KIRO_RUNTIME_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE KIRO_RUNTIME_PATHS)
 # The package's letra.ttf is a link to the font of the package it depends on, as Debian asks of
