@@ -89,12 +89,18 @@ set(KIRO_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${KIRO_GAME_DIR} ${KIRO_DATA_DIR}
     ${CMAKE_INSTALL_MANDIR}/man6 ${CMAKE_INSTALL_DOCDIR})
 # The code run by the install names its paths in bracket arguments, which take them as they are.
 kiro_bracket(KIRO_INSTALL_DIRS_CODE "${KIRO_INSTALL_DIRS}")
-kiro_bracket(KIRO_INSTALL_RECORD_CODE ${CMAKE_BINARY_DIR}/install_record.cmake)
+kiro_bracket(KIRO_BUILD_DIR_CODE ${CMAKE_BINARY_DIR})
 kiro_bracket(KIRO_RECORD_SCRIPT_CODE ${CMAKE_SOURCE_DIR}/cmake/install_record.cmake)
 install(CODE "set(KIRO_INSTALL_DIRS ${KIRO_INSTALL_DIRS_CODE})
-set(KIRO_INSTALL_RECORD ${KIRO_INSTALL_RECORD_CODE})
+set(KIRO_BUILD_DIR ${KIRO_BUILD_DIR_CODE})
 set(KIRO_RECORD_STEP before)
 include(${KIRO_RECORD_SCRIPT_CODE})")
+# After each step the record is written anew, so an install that stops part-way leaves one of
+# what it copied, for the uninstall to take away.
+function(kiro_record_checkpoint)
+  install(CODE "set(KIRO_RECORD_STEP checkpoint)
+include(${KIRO_RECORD_SCRIPT_CODE})")
+endfunction()
 
 # A stripped program keeps no compiler notes either, as Debian's own packages do.
 kiro_bracket(KIRO_STRIP_CODE "${CMAKE_STRIP}")
@@ -115,7 +121,10 @@ list(TRANSFORM KIRO_RUNTIME_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE K
 if(KIRO_DEB)
   list(REMOVE_ITEM KIRO_RUNTIME_PATHS ${CMAKE_BINARY_DIR}/letra.ttf)
 endif()
-install(FILES ${KIRO_RUNTIME_PATHS} DESTINATION ${KIRO_DATA_DIR} PERMISSIONS ${KIRO_READ_ONLY})
+foreach(file IN LISTS KIRO_RUNTIME_PATHS)
+  install(FILES ${file} DESTINATION ${KIRO_DATA_DIR} PERMISSIONS ${KIRO_READ_ONLY})
+  kiro_record_checkpoint()
+endforeach()
 if(KIRO_DEB)
   kiro_bracket(KIRO_DATA_DIR_CODE "${KIRO_DATA_DIR}")
   kiro_bracket(KIRO_FONT_PATH_CODE "${KIRO_FONT_PATH}")
@@ -123,25 +132,28 @@ if(KIRO_DEB)
   install(CODE "set(KIRO_DATA_DIR ${KIRO_DATA_DIR_CODE})
 set(KIRO_FONT_PATH ${KIRO_FONT_PATH_CODE})
 include(${KIRO_FONT_LINK_SCRIPT_CODE})")
+  kiro_record_checkpoint()
 endif()
 install(FILES ${KIRO_PACKAGING_BUILD_DIR}/kiro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
   PERMISSIONS ${KIRO_READ_ONLY})
+kiro_record_checkpoint()
 foreach(size icon_dir IN ZIP_LISTS KIRO_ICON_SIZES KIRO_ICON_DIRS)
   install(FILES ${CMAKE_BINARY_DIR}/kiro-${size}.png RENAME kiro.png PERMISSIONS ${KIRO_READ_ONLY}
     DESTINATION ${icon_dir})
+  kiro_record_checkpoint()
 endforeach()
 install(FILES ${KIRO_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo PERMISSIONS ${KIRO_READ_ONLY})
+kiro_record_checkpoint()
 install(FILES ${KIRO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 PERMISSIONS ${KIRO_READ_ONLY})
-install(FILES ${KIRO_PACKAGING_BUILD_DIR}/copyright ${KIRO_CHANGELOG}.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR} PERMISSIONS ${KIRO_READ_ONLY})
+kiro_record_checkpoint()
+foreach(file ${KIRO_PACKAGING_BUILD_DIR}/copyright ${KIRO_CHANGELOG}.gz)
+  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DOCDIR} PERMISSIONS ${KIRO_READ_ONLY})
+  kiro_record_checkpoint()
+endforeach()
 
-# The record's second half, after the last file: what this install put where.
-install(CODE "set(KIRO_RECORD_STEP after)
-include(${KIRO_RECORD_SCRIPT_CODE})")
-
-# `cmake --build build --target uninstall` removes what the last install from this folder put in
-# place, and refuses after a staged (DESTDIR) install or a package build.
+# `cmake --build build --target uninstall` removes what the installs from this folder put in
+# place, prefix by prefix, and refuses after a staged (DESTDIR) install or a package build.
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DKIRO_INSTALL_RECORD=${CMAKE_BINARY_DIR}/install_record.cmake
+  COMMAND ${CMAKE_COMMAND} -DKIRO_BUILD_DIR=${CMAKE_BINARY_DIR}
     -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
-  COMMENT "Removing what the last install from this build folder put in place" VERBATIM)
+  COMMENT "Removing what the installs from this build folder put in place" VERBATIM)

@@ -83,19 +83,33 @@ remove_tree() {
     rm -rf --one-file-system -- "$dir"
 }
 
-# clean_leftovers: ends, unmounts and removes what earlier trials left in the cache, killed
-# ones included: their processes, mounts, systems and bootstraps.
-clean_leftovers() {
-    local proc root dir point status=0
+# kill_inside DIR: kills the processes whose root directory is the canonical DIR or lies in it.
+kill_inside() {
+    local proc root
     for proc in /proc/[0-9]*; do
         root=$(readlink "$proc/root" 2>/dev/null) || continue
-        [[ $root != "$CACHE"/* ]] || kill -KILL "${proc#/proc/}" 2>/dev/null
+        if [ "$root" = "$1" ] || [[ $root == "$1"/* ]]; then
+            kill -KILL "${proc#/proc/}" 2>/dev/null
+        fi
     done
+}
+
+# clean_leftovers: ends, unmounts and removes what earlier trials left in the cache, killed
+# ones included: their processes, mounts, systems and bootstraps. Only the systems the trial makes
+# are touched; anything else chrooted under the cache is someone else's.
+clean_leftovers() {
+    local dir point status=0
     for dir in "$CACHE"/root-* "$CACHE"/bootstrap-*; do
-        [ -e "$dir" ] || continue
+        [ -e "$dir" ] || [ -L "$dir" ] || continue
+        # A link of that name is no system of the trial's: it alone goes, not what it leads to.
+        if [ -L "$dir" ]; then
+            rm -f -- "$dir" || status=1
+            continue
+        fi
+        kill_inside "$dir"
         while IFS= read -r -d '' point; do
             umount -l -- "$point"
-        done < <(mounts_under "$(canonical "$dir")")
+        done < <(mounts_under "$dir")
         remove_tree "$dir" || status=1
     done
     return $status

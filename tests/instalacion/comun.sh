@@ -75,19 +75,23 @@ running() {  # pid
     [[ $state != Z* ]]
 }
 
-# An install from a test rewrites the build's install_manifest.txt and the uninstall's record;
-# the builder's own come back afterwards, so an uninstall never removes a test's paths instead.
+# An install from a test rewrites the build's install_manifest.txt and the record of its prefix,
+# and the uninstall acts on every record; the builder's own are set aside for the test and come
+# back afterwards, so an uninstall never removes the builder's installs, nor keeps a test's record.
 keep_manifest() {
-    local list kept
-    for list in install_manifest.txt install_record.cmake; do
-        kept=$work/$list.kept
-        if [ -e "$build_dir/$list" ]; then
-            cp -p "$build_dir/$list" "$kept"
-            cleanups+=("mv -f $(printf %q "$kept") $(printf %q "$build_dir/$list")")
-        else
-            cleanups+=("rm -f $(printf %q "$build_dir/$list")")
-        fi
-    done
+    local manifest=$build_dir/install_manifest.txt records=$build_dir/install_records
+    if [ -e "$manifest" ]; then
+        cp -p "$manifest" "$work/manifest.kept"
+        cleanups+=("mv -f $(printf %q "$work/manifest.kept") $(printf %q "$manifest")")
+    else
+        cleanups+=("rm -f $(printf %q "$manifest")")
+    fi
+    # The test's records go, only the files an install names so and their folder.
+    cleanups+=("rm -f $(printf %q "$records")/*.cmake && { [ ! -d $(printf %q "$records") ] || rmdir $(printf %q "$records"); }")
+    if [ -e "$records" ]; then
+        mv "$records" "$work/records.kept"
+        cleanups+=("mv $(printf %q "$work/records.kept") $(printf %q "$records")")
+    fi
 }
 
 # The files every install makes, relative to its prefix, with their modes: "MODE PATH" lines.

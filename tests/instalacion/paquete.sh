@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# paquete.sh -- the .deb built twice, from copies of the sources in a plain folder and in one whose path holds a space, a quote, a dollar, brackets and a non-ASCII letter, under umasks 022 and 077: byte for byte the same, and dated as git or NEWS says
+# paquete.sh -- the .deb built twice, from copies of the sources in a plain folder and in another project's work tree whose path holds a space, a quote, a dollar, brackets and a non-ASCII letter, under umasks 022 and 077: byte for byte the same, and dated as kiro's own git or NEWS says
 . "$(dirname "$0")/comun.sh"
 
 # The sources as they stand, tracked and new files alike, without git's own folder; the copy takes
@@ -47,8 +47,16 @@ second=$odd/kiro
 second_build=$odd/build
 build_package "$first" "$first_build" 022
 expect_contains "the first build's log" "$(flatten "$work/build.log")" "$dated_from_news fatal: not a git repository"
+# The second copy lies inside another project's work tree, whose last commit is not kiro's.
+mkdir -p "$odd"
+git -C "$odd" init -q
+echo "another project" >"$odd/README"
+git -C "$odd" add README
+GIT_COMMITTER_DATE="1000000000 +0000" GIT_AUTHOR_DATE="1000000000 +0000" \
+    git -C "$odd" -c user.name=other -c user.email=other@example.org commit -q -m "Another project"
 build_package "$second" "$second_build" 077
-expect_contains "the second build's log" "$(flatten "$work/build.log")" "$dated_from_news"
+expect_contains "the second build's log" "$(flatten "$work/build.log")" \
+    "$dated_from_news the sources have no git checkout of their own"
 debs=("$first_build"/kiro_*.deb)
 expect_eq "packages made" "${#debs[@]}" 1
 deb=${debs[0]}

@@ -30,3 +30,12 @@ staged_install() {  # destdir prefix private_folder...
 staged_install / "$work/x/private/.local" "$work/x" "$work/x/private"
 stage=$work/stage
 staged_install "$stage" /srv/x/private/games "$stage" "$stage/srv" "$stage/srv/x" "$stage/srv/x/private"
+
+# The record is CMake code that a later uninstall runs, often as root: under any umask it and its
+# folder can be written by their owner alone.
+for mask in 000 077; do
+    (umask "$mask" && cmake --install "$build_dir" --prefix "$work/record $mask") >"$work/install.log" ||
+        fail "cmake --install under umask $mask: $(cat "$work/install.log")"
+    expect_eq "modes of the records folder and its records under umask $mask" \
+        "$(find "$build_dir/install_records" -printf '%m %y\n' | sort -u)" "$(printf '%s\n' '644 f' '755 d')"
+done
