@@ -112,6 +112,7 @@ function(kiro_install_program target dir)
   execute_process(COMMAND ${KIRO_STRIP_CODE} --remove-section=.comment --remove-section=.note
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}/kiro\" COMMAND_ERROR_IS_FATAL ANY)
 endif()")
+  kiro_record_checkpoint()
 endfunction()
 kiro_install_program(kiro ${KIRO_GAME_DIR})
 kiro_install_program(kiro_lanzador ${CMAKE_INSTALL_BINDIR})
