@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
-. tools/run-game.sh
 kiro_install_missing "${kiro_build_packages[@]}"
 kiro_build -DKIRO_TESTS=OFF
+# The build folder is the game's folder; the supervisor says why when the game could not start.
 cd build
-kiro_run_game ./kiro
+exec ./kiro-play

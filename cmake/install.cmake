@@ -24,8 +24,14 @@ function(kiro_path_from_bindir out_var dir)
 endfunction()
 kiro_path_from_bindir(KIRO_LAUNCHER_TO_GAME "${KIRO_GAME_DIR}")
 kiro_path_from_bindir(KIRO_LAUNCHER_TO_DATA "${KIRO_DATA_DIR}")
-list(JOIN KIRO_RUNTIME_FILES " " KIRO_RUNTIME_FILES_SH)
-configure_file(${KIRO_PACKAGING_DIR}/kiro.in ${KIRO_PACKAGING_BUILD_DIR}/kiro @ONLY)
+list(JOIN KIRO_RUNTIME_FILES " " KIRO_RUNTIME_FILES_WORDS)
+# kiro_launcher_layout(TARGET): the launcher TARGET finds the installed game as this install lays it.
+function(kiro_launcher_layout target)
+  target_compile_definitions(${target} PRIVATE KIRO_VERSION="${PROJECT_VERSION}"
+    KIRO_A_JUEGO="${KIRO_LAUNCHER_TO_GAME}" KIRO_A_DATOS="${KIRO_LAUNCHER_TO_DATA}"
+    KIRO_ARCHIVOS="${KIRO_RUNTIME_FILES_WORDS}")
+endfunction()
+kiro_launcher_layout(kiro_lanzador)
 
 # One list of keywords for the menu entry and the software centres.
 set(KIRO_KEYWORDS shooter arcade space ship)
@@ -90,16 +96,19 @@ set(KIRO_INSTALL_RECORD ${KIRO_INSTALL_RECORD_CODE})
 set(KIRO_RECORD_STEP before)
 include(${KIRO_RECORD_SCRIPT_CODE})")
 
-install(TARGETS kiro RUNTIME DESTINATION ${KIRO_GAME_DIR})
 # A stripped program keeps no compiler notes either, as Debian's own packages do.
 kiro_bracket(KIRO_STRIP_CODE "${CMAKE_STRIP}")
-kiro_bracket(KIRO_GAME_DIR_CODE "${KIRO_GAME_DIR}")
-install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  set(dir ${KIRO_GAME_DIR_CODE})
+function(kiro_install_program target dir)
+  install(TARGETS ${target} RUNTIME DESTINATION ${dir})
+  kiro_bracket(dir_code "${dir}")
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  set(dir ${dir_code})
   execute_process(COMMAND ${KIRO_STRIP_CODE} --remove-section=.comment --remove-section=.note
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}/kiro\" COMMAND_ERROR_IS_FATAL ANY)
 endif()")
-install(PROGRAMS ${KIRO_PACKAGING_BUILD_DIR}/kiro DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+kiro_install_program(kiro ${KIRO_GAME_DIR})
+kiro_install_program(kiro_lanzador ${CMAKE_INSTALL_BINDIR})
 list(TRANSFORM KIRO_RUNTIME_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE KIRO_RUNTIME_PATHS)
 # The package's letra.ttf is a link to the font of the package it depends on, as Debian asks of
 # a program that needs a packaged font; a source install carries a copy.

@@ -337,11 +337,21 @@ int inkeyM()
     return kTeclaNinguna;
 }
 
+// inkeyM reports Escape's release and a close request alike; the event it took tells them apart.
+static bool pidioCierre(int k)
+{
+    return k == kTeclaEscape && event.type == SDL_QUIT;
+}
+
 int waitQuit()
 {
-    while (inkeyM() != kTeclaNinguna) {
-    }
+    // Leftover releases are thrown away, but a close request among them still ends the game.
+    bool cierre = false;
     int k;
+    while ((k = inkeyM()) != kTeclaNinguna)
+        cierre = pidioCierre(k) || cierre;
+    if (cierre)
+        return 1;
     while ((k = inkeyM()) == kTeclaNinguna) {
     }
     return k == kTeclaEscape ? 1 : 0;
@@ -359,11 +369,13 @@ char *inputc(int x, int y)
     static char VARI[20];
     pintarCampo(x, y);
     SDL_Flip(screen);
+    bool cierre = false;
+    // The leftovers go, but a close request among them ends the entry at once.
     for (int i = 0; i < kPurgaCampo; ++i)
-        inkeyM();
+        cierre = pidioCierre(inkeyM()) || cierre;
     int largo = 0;
     VARI[0] = 0;
-    for (;;) {
+    while (!cierre) {
         const int k = inkeyM();
         if (k == kTeclaIntro || k == kTeclaEscape)
             break;

@@ -203,10 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {pulsa(SDLK_ESCAPE), cola::evento(SDL_MOUSEMOTION), suelta(SDLK_SPACE)},
                    0},
-        CasoEspera{"Escape and close queued before do not answer",
-                   {suelta(SDLK_ESCAPE), cola::evento(SDL_QUIT), suelta(SDLK_ESCAPE)},
+        CasoEspera{"Escape queued before does not answer",
+                   {suelta(SDLK_ESCAPE), pulsa(SDLK_ESCAPE), suelta(SDLK_ESCAPE)},
                    {suelta(SDLK_b)},
                    0},
+        // A close request is never lost with the leftovers: it answers once they are gone.
+        CasoEspera{"close queued among leftovers answers",
+                   {suelta(SDLK_a), cola::evento(SDL_QUIT), suelta(SDLK_b)},
+                   {},
+                   1},
         CasoEspera{"keys queued before do not answer",
                    {suelta(SDLK_a), suelta(SDLK_b)},
                    {suelta(SDLK_ESCAPE)},
@@ -314,6 +319,19 @@ INSTANTIATE_TEST_SUITE_P(
                   mas(std::vector<SDL_Event>(cola::kPurgaCampo - 1, suelta(SDLK_q)), {kIntro}),
                   mas(letras("OK"), {kIntro}), "OK"}),
     [](const ::testing::TestParamInfo<CasoCampo> &i) { return nombreDeCaso(i.param.nombre); });
+
+// A close request among the leftovers ends the entry with the empty text once the ten calls
+// have run, and what was typed after them is left for later.
+TEST_F(Teclado, CloseRequestDuringThePauseEndsTheEntryAtOnce)
+{
+    std::vector<SDL_Event> purga(cola::kPurgaCampo, suelta(SDLK_q));
+    purga[cola::kPurgaCampo / 2] = cola::evento(SDL_QUIT);
+    const std::vector<SDL_Event> tecleado = mas(letras("AB"), {kIntro});
+    for (SDL_Event e : mas(purga, tecleado))
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    EXPECT_EQ(std::string(inputc(260, 120)), "");
+    EXPECT_EQ(cola::pendientes(), static_cast<int>(tecleado.size()));
+}
 
 TEST_F(Teclado, EveryEntryStartsEmpty)
 {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# cierre_ventana.sh -- closing the window: during the countdown the game ends once the countdown is over; on the title screen at once
+# cierre_ventana.sh -- closing the window or SIGTERM: during the title's pauses or the countdown the game ends once they are over; on the title screen at once
 . "$(dirname "$0")/comun.sh"
 
 prepare_journey
@@ -24,4 +24,16 @@ wait_title
 leave_title close_window
 expect_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
+# The request waits through the title's pauses and is not thrown away with the leftover keys.
+terminate() {
+    kill -s TERM "$KIRO_PID"
+}
+for ask in close_window terminate; do
+    step "$ask during the title's pauses"
+    start_kiro
+    "$ask"
+    wait_kiro_exit
+    expect_status 0
+    expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
+done
 step "passed"

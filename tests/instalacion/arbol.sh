@@ -24,10 +24,11 @@ expect_contains "the copyright file" "$prefix/share/doc/kiro/copyright" "License
 zcat "$prefix/share/doc/kiro/changelog.gz" | head -n 1 | grep -qF "kiro ($KIRO_VERSION)" ||
     fail "the changelog's first entry is not for $KIRO_VERSION"
 
-# The launcher is POSIX sh and finds the game from where it lies, naming neither build nor prefix.
+# The launcher is a program of its own, linked to no SDL, that finds the game from where it
+# lies, naming neither build nor prefix.
 launcher=$prefix/bin/kiro
-expect_eq "launcher's interpreter" "$(head -n 1 "$launcher")" "#!/bin/sh"
-dash -n "$launcher" || fail "the launcher is not valid POSIX sh"
+file -b "$launcher" | grep -q '^ELF .* executable' || fail "the launcher is not a program: $(file -b "$launcher")"
+! ldd "$launcher" | grep -qi sdl || fail "the launcher links SDL: $(ldd "$launcher")"
 expect_lacks "the launcher" "$launcher" "$prefix"
 expect_lacks "the launcher" "$launcher" "$build_dir"
 

@@ -13,8 +13,6 @@ signals=(INT TERM HUP QUIT KILL)
 early_ms=60
 later_ms=400
 later_every=4
-# The deaf game is killed when nothing else ends it.
-killed=$((128 + $(kill -l KILL)))
 
 # SIGQUIT would leave a core of the stand-in in the player's folder.
 ulimit -c 0
@@ -23,7 +21,6 @@ scratch_dir=$work/tmp
 mkdir "$scratch_dir"
 cp -a "$prefix" "$copy"
 stand_in=$copy/libexec/kiro/kiro
-shell=$(readlink -f "$(sed -n '1s/^#!//p' "$copy/bin/kiro")")
 headless=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" TMPDIR="$scratch_dir")
 
 for ((i = 0; i < starts; i++)); do
@@ -44,17 +41,14 @@ for ((i = 0; i < starts; i++)); do
     start_launcher "$copy/bin/kiro" "${headless[@]}"
     # The moments count from the launcher's own start: until setsid and env have given way to
     # it, SIGINT and SIGQUIT are still ignored as in any background job of this script.
-    until [ "$(readlink "/proc/$launcher_pid/exe")" = "$shell" ]; do
+    until [ "$(readlink "/proc/$launcher_pid/exe")" = "$copy/bin/kiro" ]; do
         running "$launcher_pid" || fail "$what: the launcher did not start: $(cat "$work/err")"
     done
     sleep "$(printf '0.%03d' "$delay")"
     kill -s "$signal" "$launcher_pid"
     expect_ended_since "$what" "$(now_ms)"
-    expected=$((128 + $(kill -l "$signal")))
-    if [ "$kind" = deaf ] && [ "$launcher_status" = "$killed" ]; then
-        expected=$killed
-    fi
-    expect_status "$what" "$expected"
+    # Whether the game ended by it or had to be killed, the launcher ends by the signal.
+    expect_status "$what" $((128 + $(kill -l "$signal")))
     expect_eq "$what: left in the scratch folder" "$(ls -A "$scratch_dir")" ""
 done
 echo "slowest end after a signal: $slowest_end ms"

@@ -218,7 +218,7 @@ now_ms() {
     echo $((t / 1000))
 }
 
-# Waits until nothing the launcher started runs: the guard, tee and the game are in its session.
+# Waits until nothing the launcher started runs: the game is in its session.
 # Those whose parent has gone may wait as zombies for whoever adopts them to reap them.
 wait_session_ended() {  # what
     local tries=0

@@ -11,7 +11,7 @@ for file in kiro "${runtime_files[@]}"; do
 done
 play=$work/play
 printf '%s\n' '#!/usr/bin/env bash' 'set -euo pipefail' "cd $(printf %q "$game_dir")" \
-    ". $(printf %q "$source_dir/tools/run-game.sh")" 'kiro_run_game ./kiro' >"$play"
+    "exec $(printf %q "$build_dir/kiro-play")" >"$play"
 chmod +x "$play"
 
 # A game that did start unseen would never end; the bound only stops the test from hanging on one.
@@ -96,7 +96,8 @@ game=$(pgrep -P "$play_pid" -x kiro) || fail "no game under play.sh"
 expect_eq "the game under play.sh" "$(readlink "/proc/$game/exe")" "$build_dir/kiro"
 kill -TERM "$play_pid"
 wait_launcher
-expect_status "status after SIGTERM to play.sh" 0
+# The game ends as it would alone, and play.sh then by the signal, so its caller sees it.
+expect_status "status after SIGTERM to play.sh" $((128 + $(kill -l TERM)))
 expect_eq "the game's output" "$(tr -d '\r' <"$work/out")" \
     "$(printf 'Profundidad bit=32  byte=4\nOK MIX\nERROR en maxi.pun/nFin_KIRO_2023_ kiro-dev@example.org')"
 expect_lacks "play.sh's words after a normal game" "$play_err" "play.sh:"

@@ -2,14 +2,13 @@
 # senales.sh -- one INT, TERM, HUP or QUIT to the launcher ends the game at any moment, and so does killing the launcher
 . "$(dirname "$0")/comun.sh"
 
-# At the title's key wait SDL turns TERM and INT into a quit, so the game says farewell and ends
-# normally; HUP and QUIT end it as they would any program.
+# However the game ends after it, the launcher then ends by the signal itself, so its caller
+# sees an interruption; at the title's key wait SDL turns TERM and INT into a quit, so the game
+# says farewell first.
 farewell=Fin_
-quit_statuses=(TERM:0 INT:0 HUP:$((128 + $(kill -l HUP))) QUIT:$((128 + $(kill -l QUIT))))
-killed=$((128 + $(kill -l KILL)))
-# The game drops the quit during the title's pauses, and before SDL has started TERM ends it
-# as it would any program: the launcher passes it on again and kills the game near the bound.
-early_statuses=(0 "$killed" $((128 + $(kill -l TERM))))
+signal_status() {  # signal
+    echo $((128 + $(kill -l "$1")))
+}
 # SIGQUIT would leave a core of the game in the player's folder.
 ulimit -c 0
 scratch_dir=$work/tmp
@@ -43,13 +42,12 @@ wait_title_pause() {
 }
 
 start_x
-for case in "${quit_statuses[@]}"; do
-    signal=${case%%:*}
+for signal in TERM INT HUP QUIT; do
     start_launcher "$prefix/bin/kiro" "${game[@]}"
     wait_title_screen
     kill -s "$signal" "$launcher_pid"
     expect_ended_since "SIG$signal at the title" "$(now_ms)"
-    expect_status "status after SIG$signal at the title" "${case#*:}"
+    expect_status "status after SIG$signal at the title" "$(signal_status "$signal")"
     case $signal in
         TERM | INT) expect_contains "the game's output after SIG$signal" "$work/out" "$farewell" ;;
     esac
@@ -65,12 +63,11 @@ for moment in start pause; do
     fi
     kill -s TERM "$launcher_pid"
     expect_ended_since "SIGTERM at the game's $moment" "$(now_ms)"
-    [[ " ${early_statuses[*]} " == *" $launcher_status "* ]] ||
-        fail "status after SIGTERM at the game's $moment: $launcher_status; output: $(cat "$work/out")"
+    expect_status "status after SIGTERM at the game's $moment" "$(signal_status TERM)"
     expect_nothing_left "SIGTERM at the game's $moment"
 done
 
-# Killed itself, the launcher leaves nothing behind either: its guard ends the game and tee.
+# Killed itself, the launcher leaves nothing behind either: the game dies with it.
 start_launcher "$prefix/bin/kiro" "${game[@]}"
 wait_title_screen
 kill -s KILL "$launcher_pid"
