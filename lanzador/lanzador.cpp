@@ -5,6 +5,7 @@
 // through, in the folder it is started in. Either way the game is its child, its output comes
 // through a pipe, and the end signals are read in the one loop below.
 #include "lanzador.h"
+#include "presentacion.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -879,6 +880,8 @@ int main(int argc, char **argv)
     const std::string &juego = instalado.juego;
 #endif
 
+    // Where OpenGL could only be drawn in software, SDL shows the frames without it.
+    elegirPresentacion();
     Salida salida;
     int estado = estadoDe(jugar(carpeta, juego, salida));
 #ifndef KIRO_EN_SITIO

@@ -2,7 +2,7 @@
 # Sourced by play.sh and test.sh, which install the lists they need.
 
 kiro_build_packages=(cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev
-                     libsdl-mixer1.2-dev libpng-dev libjpeg-dev fonts-dejavu-extra)
+                     libsdl-mixer1.2-dev libpng-dev libjpeg-dev libxcb1-dev fonts-dejavu-extra)
 kiro_test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils desktop-file-utils appstream dpkg-dev file procps man-db lintian acl
                     clang libclang-rt-dev libx11-dev gdb sway grim jq libwayland-dev libxkbcommon-dev
                     pulseaudio-utils dbus-daemon)

@@ -1,0 +1,95 @@
+// presentacion.cpp -- leaves OpenGL out of the frame's way to the screen where it could only be software
+#include "presentacion.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include <xcb/xcb.h>
+
+// SDL 1.2 on SDL 2 or 3 shows every frame through OpenGL. Where Mesa can only draw that in
+// software, SDL's own software renderer on a plain window surface shows the same window for a
+// fifth of the processor and memory; the classic SDL 1.2 reads neither variable.
+static constexpr const char *kRenderDriver = "SDL_RENDER_DRIVER";
+static constexpr const char *kFramebufferAcceleration = "SDL_FRAMEBUFFER_ACCELERATION";
+static constexpr const char *kSoftwareRenderer = "software";  // the one renderer that always opens
+static constexpr const char *kNoAcceleration = "0";
+
+// Mesa reaches a graphics driver through DRI3 or DRI2 only, NVIDIA's own library through NV-GLX.
+// Without all three the X server leaves OpenGL to Mesa's software drawing. The sign is one-way:
+// DRI3 offered does not prove a graphics driver, and then nothing is changed.
+static constexpr const char *kExtensionDri3 = "DRI3";
+static constexpr const char *kExtensionDri2 = "DRI2";
+static constexpr const char *kExtensionNvGlx = "NV-GLX";
+
+static bool definida(const char *valor)
+{
+    return valor != nullptr && valor[0] != '\0';
+}
+
+Destino destinoDelVideo(const char *videoDriver, const char *display, const char *waylandDisplay)
+{
+    // A driver named, or a list of them to try in turn, is the player's; only a plain x11 is
+    // known to end where the X server's extensions tell the truth.
+    if (definida(videoDriver))
+        return strcasecmp(videoDriver, "x11") == 0 && definida(display) ? Destino::x11 : Destino::otro;
+    // SDL 2, and SDL 3 under it, try X11 before Wayland.
+    if (definida(display))
+        return Destino::x11;
+    return definida(waylandDisplay) ? Destino::wayland : Destino::otro;
+}
+
+bool presentarSinOpenGL(const Hechos &hechos)
+{
+    if (hechos.renderDelJugador || hechos.aceleracionDelJugador)
+        return false;
+    // On Wayland SDL 2 and 3 have no window surface of their own: the settings change nothing.
+    if (hechos.destino != Destino::x11 || !hechos.servidorLeido)
+        return false;
+    return !hechos.dri3 && !hechos.dri2 && !hechos.nvGlx;
+}
+
+// Asks the X server in DISPLAY for the three extensions; false on any failure.
+static bool leerExtensiones(Hechos &hechos)
+{
+    xcb_connection_t *conexion = xcb_connect(nullptr, nullptr);
+    const char *nombres[] = {kExtensionDri3, kExtensionDri2, kExtensionNvGlx};
+    bool *presentes[] = {&hechos.dri3, &hechos.dri2, &hechos.nvGlx};
+    constexpr int kExtensiones = sizeof nombres / sizeof nombres[0];
+    bool leido = xcb_connection_has_error(conexion) == 0;
+    if (leido) {
+        xcb_query_extension_cookie_t preguntas[kExtensiones];
+        for (int i = 0; i < kExtensiones; i++)
+            preguntas[i] = xcb_query_extension(conexion, std::strlen(nombres[i]), nombres[i]);
+        for (int i = 0; i < kExtensiones; i++) {
+            xcb_query_extension_reply_t *respuesta = xcb_query_extension_reply(conexion, preguntas[i], nullptr);
+            if (respuesta == nullptr)
+                leido = false;
+            else
+                *presentes[i] = respuesta->present != 0;
+            std::free(respuesta);
+        }
+    }
+    xcb_disconnect(conexion);
+    return leido;
+}
+
+Hechos leerHechos()
+{
+    Hechos hechos = {};
+    hechos.renderDelJugador = std::getenv(kRenderDriver) != nullptr;
+    hechos.aceleracionDelJugador = std::getenv(kFramebufferAcceleration) != nullptr;
+    hechos.destino = destinoDelVideo(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                                     std::getenv("WAYLAND_DISPLAY"));
+    if (!hechos.renderDelJugador && !hechos.aceleracionDelJugador && hechos.destino == Destino::x11)
+        hechos.servidorLeido = leerExtensiones(hechos);
+    return hechos;
+}
+
+void elegirPresentacion()
+{
+    if (!presentarSinOpenGL(leerHechos()))
+        return;
+    setenv(kRenderDriver, kSoftwareRenderer, 0);
+    setenv(kFramebufferAcceleration, kNoAcceleration, 0);
+}
