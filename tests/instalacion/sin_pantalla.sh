@@ -41,8 +41,9 @@ expect_contains "the launcher's words for an unreachable X display" "$work/err" 
     "no display reachable (DISPLAY=:9999, WAYLAND_DISPLAY unset)"
 runtime=$work/runtime
 mkdir -m 0700 "$runtime"
-# A socket that takes no Wayland client: the SDL's Wayland, where it has one, fails on it too.
-perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or die "$!\n"' \
+# A socket bound but never listened on refuses every client at once: the SDL's Wayland, where it
+# has one, fails on it too instead of waiting for a compositor's answer.
+perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0]) or die "$!\n"' \
     "$runtime/wayland-kiro" || fail "cannot make a socket"
 run_bounded "${no_display[@]}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-kiro
 expect_eq "status with a Wayland socket SDL cannot use" "$status" 1
