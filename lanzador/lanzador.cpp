@@ -473,12 +473,13 @@ static void explicar(const Salida &salida)
     std::string pantallas = describir("DISPLAY") + ", " + describir("WAYLAND_DISPLAY");
     if (gDriverDelJugador)
         pantallas += ", " + describir("SDL_VIDEODRIVER");
-    if (salida.inicio.find(kPantallaAbierta) == std::string::npos) {
-        terminarLinea(salida, false);
-        if (!gDriverDelJugador && !pantallaAlcanzable())
-            decir("no display reachable (%s), so kiro has no window to open; start it from a "
-                  "terminal on the desktop, or log in with ssh -X", pantallas.c_str());
-        else if (gPedimosWayland)
+    terminarLinea(salida, false);
+    // Without a display SDL may have opened a screen in a fallback driver nobody sees.
+    if (!gDriverDelJugador && !pantallaAlcanzable()) {
+        decir("no display reachable (%s), so kiro has no window to open; start it from a "
+              "terminal on the desktop, or log in with ssh -X", pantallas.c_str());
+    } else if (salida.inicio.find(kPantallaAbierta) == std::string::npos) {
+        if (gPedimosWayland)
             decir("kiro could not open its window on Wayland (%s): the SDL 1.2 it runs on may have no "
                   "Wayland driver (Debian 12's has none), and XWayland needs DISPLAY, which is unset",
                   pantallas.c_str());
@@ -488,7 +489,6 @@ static void explicar(const Salida &salida)
 #ifdef KIRO_EN_SITIO
     // The installed kiro starts the game again without sound instead.
     if (termina(salida.cola, kFalloMezclador)) {
-        terminarLinea(salida, false);
         std::string sonido = describir("SDL_AUDIODRIVER");
         if (getenv("AUDIODEV"))
             sonido += ", " + describir("AUDIODEV");
