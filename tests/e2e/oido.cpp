@@ -48,7 +48,8 @@ constexpr int kQuarters = 4;
 constexpr double kMostDelayMs = 1000;    // a bound for a sound that never came, not a pace
 // One a second, each in a 4096-frame chunk, on a machine that may be busy.
 constexpr double kLeastBeepGapMs = 700, kMostBeepGapMs = 1600;
-constexpr std::size_t kSameStart = 16;  // frames: what a resampler's filter may shift a find by
+constexpr std::size_t kSameStart = 64;  // frames, 3 ms: how far beside a burst its residue is found
+constexpr double kLeastBurst = 2.5;      // a find this loud is several shots together
 constexpr int kMostSounds = 200;          // far more than a run plays: a bound on the search
 
 using Signal = std::vector<double>;
@@ -276,17 +277,22 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
     std::vector<const Found*> beeps_found;
     int bursts_found = 0;
     std::vector<std::vector<const Found*>> shots(presses_ms.size());
-    // Shots found on one sample are one start of several, as loud as they are many together; a
-    // server's resampling of so loud a sum can leave part of it to a second find at that place.
+    // Shots started on one sample are found as one, as loud as they are many; a server's
+    // resampler, slipping against so loud a sum, can leave a little of it to finds beside it,
+    // which are its residue and not sounds of their own.
     std::vector<Found> merged;
     std::vector<std::vector<double>> merged_levels;
     for (const Found& f : found) {
+        const auto near_burst = [&](const Found& g) {
+            return g.sound == kShot && f.sound == kShot && std::max(g.gain, f.gain) > kLeastBurst &&
+                   (f.at > g.at ? f.at - g.at : g.at - f.at) <= kSameStart;
+        };
         const std::vector<double> levels = quarter_levels(left, sounds[f.sound], f);
-        if (!merged.empty() && f.sound == kShot && merged.back().sound == kShot &&
-            f.at - merged.back().at <= kSameStart) {
-            merged.back().gain += f.gain;
-            for (int q = 0; q < kQuarters; ++q)
-                merged_levels.back()[q] += levels[q];
+        if (!merged.empty() && near_burst(merged.back())) {
+            if (f.gain > merged.back().gain) {
+                merged.back() = f;
+                merged_levels.back() = levels;
+            }
             continue;
         }
         merged.push_back(f);

@@ -168,7 +168,8 @@ sleep "$LAST_SOUND"
 
 # Ordinary play for a measurement: fire four times a second, steering up and down; the enemies
 # ram the ship now and then, and fire pressed through the pause and the countdown after it comes
-# as a burst.
+# as a burst. The game may end on the title screen asking for a name, so it is measured there
+# and left to be ended with the journey.
 if [ "$PLAY_SECONDS" -gt 0 ]; then
     step "$PLAY_SECONDS s of play"
     end=$((SECONDS + PLAY_SECONDS))
@@ -178,6 +179,12 @@ if [ "$PLAY_SECONDS" -gt 0 ]; then
             sleep 0.25
         done
     done
+    kill "$SINK_RECORDER"
+    wait "$SINK_RECORDER" 2>/dev/null
+    "$HELPERS/oido" nivel "$WORK/sink.raw" $SINK_FORMAT "$SINK_RATE" || true
+    mkdir -p "$ARTIFACTS"
+    cp "$WORK/sink.raw" "$ARTIFACTS/play-$SERVER-$SINK_FORMAT-$SINK_RATE.raw"
+    skip "measured only: $PLAY_SECONDS s of play on $SERVER's sink, $SINK_SPEC"
 fi
 
 step "Escape"
@@ -193,10 +200,6 @@ ALSO_END=("${ALSO_END[@]:0:SERVED}")
 # The level of the whole run: integrated within the window players expect, and not a sample at
 # full scale, the burst included.
 step "how loud"
-if [ "$PLAY_SECONDS" -gt 0 ]; then
-    "$HELPERS/oido" nivel "$WORK/sink.raw" $SINK_FORMAT "$SINK_RATE" || true
-    skip "measured only: $PLAY_SECONDS s of play on $SERVER's sink, $SINK_SPEC"
-fi
 "$HELPERS/oido" nivel "$WORK/sink.raw" $SINK_FORMAT "$SINK_RATE" ||
     fail "the run is not as loud as players expect, or clips"
 
