@@ -291,27 +291,4 @@ INSTANTIATE_TEST_SUITE_P(Sounds, Wav,
                                          WavCase{{"abeep.wav"}, 0.06, 0.25}),
                          kCaseName);
 
-// The loudest moment of play: fire pressed through a countdown is all handled in the first pass of
-// play, so as many shots as the mixer has channels start on one sample, and any eight sounds that
-// start together add up to no more than eight of the loudest. Their sum stays below full scale,
-// and every sound keeps one peak level, so none is quieter than the others for the headroom.
-TEST(SoundMix, EightSoundsStartingTogetherStayBelowFullScale)
-{
-    constexpr std::size_t kHeaderSize = 44;
-    constexpr int kMixerChannels = 8, kFullScale = 32767;
-    int loudest = 0, quietest = kFullScale;
-    for (const char* name : {"acomer4.wav", "adisparo.wav", "amuerte.wav", "avolver.wav", "aover.wav", "ainit.wav",
-                             "abeep.wav"}) {
-        const auto bytes = read_bytes(asset(name));
-        ASSERT_GT(bytes.size(), kHeaderSize) << name;
-        int peak = 0;
-        for (std::size_t at = kHeaderSize; at + 1 < bytes.size(); at += 2)
-            peak = std::max(peak, std::abs(static_cast<std::int16_t>(little_endian(bytes, at, 2))));
-        loudest = std::max(loudest, peak);
-        quietest = std::min(quietest, peak);
-    }
-    EXPECT_LE(kMixerChannels * loudest, kFullScale);
-    EXPECT_LE(loudest - quietest, 1);
-}
-
 } // namespace

@@ -3,12 +3,18 @@
 //          copies standard input (16-bit stereo at 22050 Hz, as parecord gives it) to RAW and
 //          notes in TIMES, for each read, how many frames had come and when (microseconds since
 //          the epoch), so that a frame's time can be told
-//        oido escucha SOUNDS RAW TIMES BEEPS STARTED_MS PRESS_MS...
+//        oido escucha SOUNDS RAW TIMES BEEPS BURST STARTED_MS PRESS_MS...
 //          finds the countdown's beeps, shots and hits in the recording from STARTED_MS (when the
 //          game was started, milliseconds since the epoch) on; checks that the
-//          countdown's BEEPS beeps come before the first press and that each press (when the key
-//          was sent) gave exactly one shot sound, whole and at its
-//          file's level; prints each press's key-to-sound delay
+//          countdown's BEEPS beeps come before the first press, then BURST shots on one sample
+//          (fire pressed through the countdown), and that each press (when the key was sent)
+//          gave exactly one shot sound, whole and at its file's level; prints each press's
+//          key-to-sound delay
+//        oido sonidos WAV...
+//          a table of each sound's length, peak, true peak and loudest momentary loudness
+//        oido nivel RAW FORMAT RATE
+//          the loudness of a stereo recording of a sink's own samples (s16le or f32le): fails
+//          unless it is -20 to -16 LUFS integrated, at most -1 dBTP and never at full scale
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +24,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "loudness.hpp"
 
 namespace {
 
@@ -39,6 +48,8 @@ constexpr int kQuarters = 4;
 constexpr double kMostDelayMs = 1000;    // a bound for a sound that never came, not a pace
 // One a second, each in a 4096-frame chunk, on a machine that may be busy.
 constexpr double kLeastBeepGapMs = 700, kMostBeepGapMs = 1600;
+constexpr std::size_t kSameStart = 64;  // frames, 3 ms: how far beside a burst its residue is found
+constexpr double kLeastBurst = 2.5;      // a find this loud is several shots together
 constexpr int kMostSounds = 200;          // far more than a run plays: a bound on the search
 
 using Signal = std::vector<double>;
@@ -243,7 +254,7 @@ std::vector<double> quarter_levels(const Signal& left, const Sound& s, const Fou
     return levels;
 }
 
-int escucha(const std::string& folder, const std::string& raw, const std::string& times, int beeps,
+int escucha(const std::string& folder, const std::string& raw, const std::string& times, int beeps, int burst,
             double started_ms, const std::vector<double>& presses_ms)
 {
     enum { kBeep, kShot, kHit };
@@ -264,10 +275,33 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
         good = false;
     };
     std::vector<const Found*> beeps_found;
+    int bursts_found = 0;
     std::vector<std::vector<const Found*>> shots(presses_ms.size());
+    // Shots started on one sample are found as one, as loud as they are many; a server's
+    // resampler, slipping against so loud a sum, can leave a little of it to finds beside it,
+    // which are its residue and not sounds of their own.
+    std::vector<Found> merged;
+    std::vector<std::vector<double>> merged_levels;
     for (const Found& f : found) {
-        const double ms = first_ms + static_cast<double>(f.at) / kRate * 1000;
+        const auto near_burst = [&](const Found& g) {
+            return g.sound == kShot && f.sound == kShot && std::max(g.gain, f.gain) > kLeastBurst &&
+                   (f.at > g.at ? f.at - g.at : g.at - f.at) <= kSameStart;
+        };
         const std::vector<double> levels = quarter_levels(left, sounds[f.sound], f);
+        if (!merged.empty() && near_burst(merged.back())) {
+            if (f.gain > merged.back().gain) {
+                merged.back() = f;
+                merged_levels.back() = levels;
+            }
+            continue;
+        }
+        merged.push_back(f);
+        merged_levels.push_back(levels);
+    }
+    for (std::size_t m = 0; m < merged.size(); ++m) {
+        const Found& f = merged[m];
+        const std::vector<double>& levels = merged_levels[m];
+        const double ms = first_ms + static_cast<double>(f.at) / kRate * 1000;
         char line[256];
         std::snprintf(line, sizeof line, "%s at %.3f s, level %.2f, by quarters %.2f %.2f %.2f %.2f",
                       sounds[f.sound].name.c_str(), static_cast<double>(f.at) / kRate, f.gain, levels[0],
@@ -275,8 +309,17 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
         std::printf("%s\n", line);
         if (f.sound == kHit)
             continue;
-        if (std::any_of(levels.begin(), levels.end(), [](double level) { return std::abs(level - 1) > kLevel; }))
+        // Shots started on one sample are found as one, as loud as they are many.
+        const long together = f.sound == kShot ? std::max(1L, std::lround(f.gain)) : 1;
+        if (std::any_of(levels.begin(), levels.end(),
+                        [together](double level) { return std::abs(level / together - 1) > kLevel; }))
             wrong(std::string("not whole or not at its file's level: ") + line);
+        if (together > 1) {
+            if (together != burst || bursts_found++ > 0 || beeps_found.size() != static_cast<std::size_t>(beeps) ||
+                (!presses_ms.empty() && ms >= presses_ms.front()))
+                wrong(std::to_string(together) + " shots together, not the burst after the countdown: " + line);
+            continue;
+        }
         if (f.sound == kBeep) {
             beeps_found.push_back(&f);
             if (!presses_ms.empty() && ms >= presses_ms.front())
@@ -290,6 +333,8 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
             shots[after - presses_ms.begin() - 1].push_back(&f);
     }
 
+    if (bursts_found != 1)
+        wrong("no burst of " + std::to_string(burst) + " shots after the countdown");
     if (static_cast<int>(beeps_found.size()) != beeps)
         wrong("the countdown gave " + std::to_string(beeps_found.size()) + " beeps, not " + std::to_string(beeps));
     for (std::size_t i = 1; i < beeps_found.size(); ++i) {
@@ -318,6 +363,92 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
     return good ? 0 : 1;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Levels: what a player's ear and a 16-bit output make of the sounds.
+
+std::string figure(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// A row for each file: its length, peak, true peak and loudest momentary loudness as played on
+// both channels.
+int sonidos(const std::vector<std::string>& files)
+{
+    std::printf("| Sound | Length | Peak | True peak | Loudest momentary |\n|---|---|---|---|---|\n");
+    for (const std::string& file : files) {
+        const Signal s = read_wav(file);
+        const Loudness l = measure(s, s, kRate);
+        std::printf("| %s | %.3f s | %s dBFS | %s dBTP | %s LUFS |\n", file.substr(file.rfind('/') + 1).c_str(),
+                    static_cast<double>(s.size()) / kRate, figure(l.sample_peak).c_str(), figure(l.true_peak).c_str(),
+                    figure(l.loudest_momentary).c_str());
+    }
+    return 0;
+}
+
+constexpr double kLeastLoudness = -20, kMostLoudness = -16; // LUFS, integrated over play
+constexpr double kMostTruePeak = -1;                        // dBTP
+
+// A stereo recording of a sink's own samples, s16le or f32le, full scale 1.
+bool read_sink(const std::string& path, const std::string& format, Signal& left, Signal& right, long& at_full_scale)
+{
+    const auto bytes = read_all(path);
+    at_full_scale = 0;
+    if (format == "s16le") {
+        for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4)
+            for (int c = 0; c < kChannels; ++c) {
+                const double v = sample_at(bytes, at + 2 * c);
+                at_full_scale += v >= (kFullScale - 1) / kFullScale || v <= -1;
+                (c ? right : left).push_back(v);
+            }
+        return true;
+    }
+    if (format == "f32le") {
+        for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8)
+            for (int c = 0; c < kChannels; ++c) {
+                float v;
+                std::memcpy(&v, &bytes[at + 4 * c], sizeof v);
+                at_full_scale += std::abs(v) >= 1;
+                (c ? right : left).push_back(v);
+            }
+        return true;
+    }
+    return false;
+}
+
+// The loudness of a recording of play: integrated within the window, true peak under its bound
+// and no sample at full scale.
+int nivel(const std::string& path, const std::string& format, double rate)
+{
+    Signal left, right;
+    long at_full_scale = 0;
+    if (!read_sink(path, format, left, right, at_full_scale) || !(rate > 0)) {
+        std::fprintf(stderr, "oido: a sink records s16le or f32le at a rate in Hz, not %s at %g\n", format.c_str(), rate);
+        return 2;
+    }
+    const Loudness l = measure(left, right, rate);
+    std::printf("%.1f s: integrated %s LUFS, loudest momentary %s LUFS, peak %s dBFS, true peak %s dBTP, "
+                "%ld samples at full scale\n",
+                static_cast<double>(left.size()) / rate, figure(l.integrated).c_str(), figure(l.loudest_momentary).c_str(),
+                figure(l.sample_peak).c_str(), figure(l.true_peak).c_str(), at_full_scale);
+    bool good = true;
+    if (!(l.integrated >= kLeastLoudness && l.integrated <= kMostLoudness)) {
+        std::fprintf(stderr, "oido: play is not between %g and %g LUFS\n", kLeastLoudness, kMostLoudness);
+        good = false;
+    }
+    if (l.true_peak > kMostTruePeak) {
+        std::fprintf(stderr, "oido: the true peak is over %g dBTP\n", kMostTruePeak);
+        good = false;
+    }
+    if (at_full_scale > 0) {
+        std::fprintf(stderr, "oido: samples at full scale\n");
+        good = false;
+    }
+    return good ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -325,12 +456,17 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "graba" && argc == 4)
         return graba(argv[2], argv[3]);
-    if (mode == "escucha" && argc >= 7) {
+    if (mode == "escucha" && argc >= 8) {
         std::vector<double> presses;
-        for (int i = 7; i < argc; ++i)
+        for (int i = 8; i < argc; ++i)
             presses.push_back(std::atof(argv[i]));
-        return escucha(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atof(argv[6]), presses);
+        return escucha(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]), std::atof(argv[7]), presses);
     }
-    std::fprintf(stderr, "usage: oido graba RAW TIMES | oido escucha SOUNDS RAW TIMES BEEPS STARTED_MS PRESS_MS...\n");
+    if (mode == "sonidos" && argc >= 3)
+        return sonidos(std::vector<std::string>(argv + 2, argv + argc));
+    if (mode == "nivel" && argc == 5)
+        return nivel(argv[2], argv[3], std::atof(argv[4]));
+    std::fprintf(stderr, "usage: oido graba RAW TIMES | oido escucha SOUNDS RAW TIMES BEEPS BURST STARTED_MS PRESS_MS... |\n"
+                         "       oido sonidos WAV... | oido nivel RAW s16le|f32le RATE\n");
     return 2;
 }

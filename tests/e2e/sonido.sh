@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# sonido.sh -- sound as players hear it: the game through a real sound server to a sink of its own, whose output is recorded and checked against the game's sounds
+# sonido.sh -- sound as players hear it: the game through a real sound server to a sink of its own, whose output is recorded and checked against the game's sounds and for its level
 # Usage: sonido.sh BUILD_DIR SERVER   SERVER is pulseaudio, or pipewire with WirePlumber and pipewire-pulse
+#   KIRO_SINK="format=float32le rate=48000" measures on another sink than PulseAudio's default
+#   16-bit one; KIRO_PLAY_SECONDS=60 plays on that long, firing and steering, and only measures.
 . "$(dirname "$0")/comun.sh"
 
 SERVER=${2:?usage: $0 BUILD_DIR pulseaudio|pipewire}
 SINK=kiro
+SINK_SPEC=${KIRO_SINK:-format=s16le rate=44100}
+PLAY_SECONDS=${KIRO_PLAY_SECONDS:-0}
 WAIT_SERVER=20
 BEEPS=5          # the countdown's
+HELD=10          # presses of fire through the countdown: more than the mixer's eight channels
+HELD_GAP=0.25
+BURST=8          # shots that start on one sample when play resumes, one on each channel
 CYCLES=4         # of the wave set anew with F4, then two shots
 SHOT_GAP=0.6     # seconds between presses, more than a 4096-frame chunk and its jitter
 LAST_SOUND=1.5   # seconds for the last shot's sound to come before the game ends
@@ -96,7 +103,14 @@ for c in "${needed[@]}"; do
 done
 "start_$SERVER"
 wait_server server_answers || skip "$SERVER did not start: $(tail -n 3 "$WORK"/*.log)"
-pactl load-module module-null-sink sink_name=$SINK >/dev/null || fail "$SERVER made no sink"
+# shellcheck disable=SC2086 # the sink's settings are words of their own
+pactl load-module module-null-sink sink_name=$SINK $SINK_SPEC >/dev/null || fail "$SERVER made no sink"
+case $SINK_SPEC in
+    *float32le*) SINK_FORMAT=f32le ;;
+    *) SINK_FORMAT=s16le ;;
+esac
+SINK_RATE=$(pactl list short sinks | awk -v sink=$SINK '$2 == sink { sub(/.*ch /, ""); print $1 + 0 }')
+[[ $SINK_RATE =~ ^[0-9]+$ ]] || fail "$SERVER's sink has no rate: $(pactl list short sinks)"
 wait_server sink_is_default && pactl set-sink-volume $SINK 100% ||
     fail "$SERVER did not take its sink as it is: $(pactl set-default-sink $SINK 2>&1; tail -n 3 "$WORK"/*.log)"
 
@@ -114,14 +128,23 @@ ALSO_END+=($RECORDER)
 # Every SDL 1.2 has SDL's pulse driver, and PipeWire speaks that protocol through pipewire-pulse.
 prepare_journey
 AUDIO_DRIVER=pulse
+# The sink's own samples as well, for their level: what a sound card would be sent.
+parecord --device=$SINK.monitor --raw --format=$SINK_FORMAT --rate="$SINK_RATE" --channels=2 \
+    >"$WORK/sink.raw" 2>"$WORK/parecord-sink.log" &
+SINK_RECORDER=$!
+ALSO_END+=($SINK_RECORDER)
 step "title screen"
 started=$(now_ms)
 start_kiro
 wait_title
 
-step "countdown"
+step "countdown, fire pressed through it"
 new_wave 0
 start_game
+for ((p = 0; p < HELD; p++)); do
+    key d
+    sleep "$HELD_GAP"
+done
 wait_countdown_end
 
 # A key pressed in the countdown waits for play, so the first comes once the countdown is gone.
@@ -143,17 +166,44 @@ for ((c = 0; c < CYCLES; c++)); do
 done
 sleep "$LAST_SOUND"
 
+# Ordinary play for a measurement: fire four times a second, steering up and down; the enemies
+# ram the ship now and then, and fire pressed through the pause and the countdown after it comes
+# as a burst. The game may end on the title screen asking for a name, so it is measured there
+# and left to be ended with the journey.
+if [ "$PLAY_SECONDS" -gt 0 ]; then
+    step "$PLAY_SECONDS s of play"
+    end=$((SECONDS + PLAY_SECONDS))
+    while [ $SECONDS -lt $end ]; do
+        for arrow in Up Up Down Down; do
+            key "$arrow" d
+            sleep 0.25
+        done
+    done
+    kill "$SINK_RECORDER"
+    wait "$SINK_RECORDER" 2>/dev/null
+    "$HELPERS/oido" nivel "$WORK/sink.raw" $SINK_FORMAT "$SINK_RATE" || true
+    mkdir -p "$ARTIFACTS"
+    cp "$WORK/sink.raw" "$ARTIFACTS/play-$SERVER-$SINK_FORMAT-$SINK_RATE.raw"
+    skip "measured only: $PLAY_SECONDS s of play on $SERVER's sink, $SINK_SPEC"
+fi
+
 step "Escape"
 key Escape
 wait_kiro_exit
 expect_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
-kill "$RECORDER"
-wait "$RECORDER" 2>/dev/null || true
+kill "$RECORDER" "$SINK_RECORDER"
+wait "$RECORDER" "$SINK_RECORDER" 2>/dev/null || true
 wait "$TIMER" || fail "the recording could not be kept: $(cat "$WORK/parecord.log")"
 ALSO_END=("${ALSO_END[@]:0:SERVED}")
 
+# The level of the whole run: integrated within the window players expect, and not a sample at
+# full scale, the burst included.
+step "how loud"
+"$HELPERS/oido" nivel "$WORK/sink.raw" $SINK_FORMAT "$SINK_RATE" ||
+    fail "the run is not as loud as players expect, or clips"
+
 step "what was heard"
-"$HELPERS/oido" escucha "$BUILD" "$WORK/recording.raw" "$WORK/times" "$BEEPS" "$started" "${presses[@]}" ||
+"$HELPERS/oido" escucha "$BUILD" "$WORK/recording.raw" "$WORK/times" "$BEEPS" "$BURST" "$started" "${presses[@]}" ||
     fail "the recording does not hold the game's sounds as played"
 step "passed"

@@ -1,6 +1,7 @@
 // Parsers for the definition files. Lines whose first visible character is ';' are comments.
 #include "defs.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -171,19 +172,35 @@ SpriteSet load_sprites(const std::string& path)
     return set;
 }
 
-std::vector<Sound> load_sounds(const std::string& path)
+const Sound& SoundTable::find(const std::string& file) const
 {
+    for (const Sound& sound : sounds)
+        if (sound.file == file)
+            return sound;
+    throw std::runtime_error("no sound named '" + file + "'");
+}
+
+SoundTable load_sounds(const std::string& path)
+{
+    // Louder than this cannot be played whole: a sine at full scale on both channels is -0.7 LUFS.
+    constexpr double kLoudest = 0;
     DefsReader reader(path);
-    std::vector<Sound> sounds;
+    SoundTable table;
+    std::vector<Sound>& sounds = table.sounds;
     std::string line, keyword;
     while (reader.next(line)) {
         auto stream = fields(line, keyword);
         if (keyword == "sound") {
             Sound sound;
-            stream >> sound.file;
+            stream >> sound.file >> sound.loudness;
             reader.expect_end(stream);
             if (sound.file.find('/') != std::string::npos)
                 throw reader.error("a sound is a plain file name, written into the output folder");
+            if (!(sound.loudness < kLoudest))
+                throw reader.error("a sound's loudness is in LUFS, below 0");
+            for (const Sound& other : sounds)
+                if (other.file == sound.file)
+                    throw reader.error("sound " + sound.file + " is defined twice");
             sounds.push_back(std::move(sound));
         } else if (keyword == "note") {
             if (sounds.empty())
@@ -199,6 +216,26 @@ std::vector<Sound> load_sounds(const std::string& path)
                 note.attack < 0 || note.release < 0 || note.attack + note.release > note.length)
                 throw reader.error("note timing, pitch or level out of range");
             sounds.back().notes.push_back(note);
+        } else if (keyword == "together") {
+            Together together;
+            stream >> together.name;
+            std::vector<std::string> words;
+            for (std::string word; stream >> word;)
+                words.push_back(word);
+            if (together.name.empty() || words.empty() || words.size() % 2 != 0)
+                throw reader.error("expected 'together NAME COUNT FILE [COUNT FILE]...'");
+            for (std::size_t w = 0; w < words.size(); w += 2) {
+                std::size_t end = 0;
+                int count = 0;
+                try {
+                    count = std::stoi(words[w], &end);
+                } catch (const std::exception&) {
+                }
+                if (end != words[w].size() || count <= 0)
+                    throw reader.error("not a count of sounds: '" + words[w] + "'");
+                together.sounds.emplace_back(words[w + 1], count);
+            }
+            table.together.push_back(std::move(together));
         } else {
             throw reader.error("unknown keyword '" + keyword + "'");
         }
@@ -206,5 +243,9 @@ std::vector<Sound> load_sounds(const std::string& path)
     for (const Sound& sound : sounds)
         if (sound.notes.empty())
             throw std::runtime_error(path + ": sound " + sound.file + " has no notes");
-    return sounds;
+    for (const Together& together : table.together)
+        for (const auto& [file, count] : together.sounds)
+            if (std::none_of(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.file == file; }))
+                throw std::runtime_error(path + ": together " + together.name + " names no sound " + file);
+    return table;
 }

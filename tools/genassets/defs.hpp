@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image.hpp"
@@ -49,7 +50,21 @@ struct Note {
 
 struct Sound {
     std::string file;
+    double loudness = 0; // LUFS: its loudest 400 ms as played, the same on both channels
     std::vector<Note> notes;
+};
+
+// Sounds the game can start on one sample, and how many of each: their sum must not clip.
+struct Together {
+    std::string name; // what in the game brings them together
+    std::vector<std::pair<std::string, int>> sounds; // file and count
+};
+
+struct SoundTable {
+    std::vector<Sound> sounds;
+    std::vector<Together> together;
+
+    const Sound& find(const std::string& file) const;
 };
 
 constexpr char kArtEmpty = '.';
@@ -57,4 +72,4 @@ constexpr char kFontInk = '#';
 
 Font load_font(const std::string& path);
 SpriteSet load_sprites(const std::string& path);
-std::vector<Sound> load_sounds(const std::string& path);
+SoundTable load_sounds(const std::string& path);

@@ -32,8 +32,14 @@ void generate(const fs::path& defs, const fs::path& out, const std::vector<int>&
 
     write_jpeg(out / "nave0.jpg", build_space_background(), kBackgroundQuality);
 
-    for (const Sound& sound : load_sounds(defs / "sounds.txt"))
-        write_wav(out / sound.file, render(sound));
+    // Every sound is made and checked against the others before any is written.
+    const SoundTable table = load_sounds(defs / "sounds.txt");
+    Rendered sounds;
+    for (const Sound& sound : table.sounds)
+        sounds[sound.file] = render(sound);
+    check_together(table, sounds);
+    for (const auto& [file, samples] : sounds)
+        write_wav(out / file, samples);
 }
 
 } // namespace

@@ -1,26 +1,27 @@
-// Chip-style synthesis: simple oscillators with exponential pitch glides and click-free envelopes.
+// synth.cpp -- chip-style sounds: band-limited oscillators with exponential pitch glides and click-free envelopes.
 #include "synth.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "rng.hpp"
 
 namespace {
 
-// The mixer plays at most eight sounds at once, and eight can start on one sample: fire pressed
-// through a countdown is all handled in the first pass of play. Each sound peaks at an eighth of
-// full scale (-18 dBFS), so not even eight of the loudest together clip.
-constexpr int kMixerChannels = 8;
-constexpr int kFullScale = 32767;    // largest 16-bit sample
-constexpr double kPeak = kFullScale / kMixerChannels; // whole samples, rounded down
 constexpr double kMinRamp = 0.002;   // seconds; faster onsets or endings click
 constexpr double kDecayDepth = 4.6;  // e^-4.6 = 0.01: decaying notes end 40 dB below their start
 constexpr double kPulseDuty = 0.25;  // a thinner, nasal square
 constexpr std::uint64_t kNoiseSeed = 0x6b69726f2d736e64ULL; // "kiro-snd"
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
+// Harmonics fade out between these, so none reaches half the sample rate and folds back, and a
+// gliding note's partials come and go smoothly instead of clicking in.
+constexpr double kBandKnee = 8500, kBandTop = 10000; // Hz
+constexpr double kStep = 1.0 / 32768;                // of a 16-bit sample, full scale 1
+constexpr double kLoudnessTolerance = 0.05;          // LU between the defined and the rendered
 
 // Noise is random levels drawn at the note's pitch and joined by straight lines, so low rates rumble
 // instead of crackling; phase runs 0..1 between two such levels.
@@ -28,23 +29,51 @@ struct NoiseSegment {
     double from = 0, to = 0;
 };
 
-double oscillate(Wave wave, double phase, const NoiseSegment& noise)
+double band_gain(double hz)
 {
-    switch (wave) {
-    case Wave::Sine:
-        return std::sin(kTwoPi * phase);
-    case Wave::Triangle:
-        return 4 * std::abs(phase - 0.5) - 1;
-    case Wave::Square:
-        return phase < 0.5 ? 1 : -1;
-    case Wave::Pulse:
-        return phase < kPulseDuty ? 1 : -1;
-    case Wave::Saw:
-        return 2 * phase - 1;
-    case Wave::Noise:
+    if (hz <= kBandKnee)
+        return 1;
+    if (hz >= kBandTop)
+        return 0;
+    return 0.5 + 0.5 * std::cos(kPi * (hz - kBandKnee) / (kBandTop - kBandKnee));
+}
+
+// The wave as a sum of its harmonics below the band's top, each a power of e^(i 2 pi phase):
+// square and triangle have the odd ones, at 1/k and 1/k^2; a saw all, at 1/k; a pulse is a saw
+// less the same saw delayed by the duty, which leaves out its offset.
+double oscillate(Wave wave, double phase, double hz, const NoiseSegment& noise)
+{
+    if (wave == Wave::Noise)
         return noise.from + (noise.to - noise.from) * phase;
+    const std::complex<double> turn = std::polar(1.0, 2 * kPi * phase), delay = std::polar(1.0, -2 * kPi * kPulseDuty);
+    std::complex<double> harmonic = 1, delayed = 1;
+    double sum = 0;
+    for (int k = 1; k * hz < kBandTop; ++k) {
+        harmonic *= turn;
+        delayed *= delay;
+        const double gain = band_gain(k * hz);
+        switch (wave) {
+        case Wave::Sine:
+            return gain * harmonic.imag();
+        case Wave::Triangle:
+            if (k % 2)
+                sum += gain * 8 / (kPi * kPi * k * k) * harmonic.real();
+            break;
+        case Wave::Square:
+            if (k % 2)
+                sum += gain * 4 / (kPi * k) * harmonic.imag();
+            break;
+        case Wave::Pulse:
+            sum += gain * 2 / (kPi * k) * (harmonic.imag() - (harmonic * delayed).imag());
+            break;
+        case Wave::Saw:
+            sum -= gain * 2 / (kPi * k) * harmonic.imag();
+            break;
+        case Wave::Noise:
+            break;
+        }
     }
-    return 0;
+    return sum;
 }
 
 double envelope(const Note& note, double time, double progress)
@@ -56,7 +85,7 @@ double envelope(const Note& note, double time, double progress)
     return ramps * body;
 }
 
-void add_note(std::vector<double>& mix, const Note& note, Rng& random)
+void add_note(Samples& mix, const Note& note, Rng& random)
 {
     const auto first = static_cast<std::size_t>(std::lround(note.start * kSampleRate));
     const auto count = static_cast<std::size_t>(std::lround(note.length * kSampleRate));
@@ -66,13 +95,34 @@ void add_note(std::vector<double>& mix, const Note& note, Rng& random)
     for (std::size_t i = 0; i < count; ++i) {
         const double progress = static_cast<double>(i) / count;
         const double time = static_cast<double>(i) / kSampleRate;
-        mix[first + i] += note.level * envelope(note, time, progress) * oscillate(note.wave, phase, noise);
-        phase += note.from_hz * std::pow(glide, progress) / kSampleRate;
+        const double hz = note.from_hz * std::pow(glide, progress);
+        mix[first + i] += note.level * envelope(note, time, progress) * oscillate(note.wave, phase, hz, noise);
+        phase += hz / kSampleRate;
         if (phase >= 1) {
             phase -= std::floor(phase);
             noise = {noise.to, random.range(-1, 1)};
         }
     }
+}
+
+// What is left of an offset after the notes (a noise's wander, a note's unfinished cycle) goes
+// with a hump as long as the sound, far below hearing, so the sound still starts and ends at 0.
+void remove_offset(Samples& mix)
+{
+    double sum = 0, hump_sum = 0;
+    Samples hump(mix.size());
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        hump[i] = std::pow(std::sin(kPi * static_cast<double>(i) / static_cast<double>(mix.size() - 1)), 2);
+        sum += mix[i];
+        hump_sum += hump[i];
+    }
+    for (std::size_t i = 0; i < mix.size(); ++i)
+        mix[i] -= sum / hump_sum * hump[i];
+}
+
+double loudest_momentary(const Samples& mono)
+{
+    return measure(mono, mono, kSampleRate).loudest_momentary;
 }
 
 void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5])
@@ -88,31 +138,70 @@ void put_le(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 
 } // namespace
 
-std::vector<std::int16_t> render(const Sound& sound)
+Samples mix_notes(const Sound& sound)
 {
     double seconds = 0;
     for (const Note& note : sound.notes) {
-        if (std::max(note.from_hz, note.to_hz) >= kSampleRate / 2.0)
-            throw std::runtime_error(sound.file + ": pitch must stay below half the sample rate");
+        if (std::max(note.from_hz, note.to_hz) >= (note.wave == Wave::Noise ? kSampleRate / 2.0 : kBandTop))
+            throw std::runtime_error(sound.file + ": a note's pitch must stay below " +
+                                     (note.wave == Wave::Noise ? "half the sample rate" : "the band's top, 10 kHz"));
         seconds = std::max(seconds, note.start + note.length);
     }
-    std::vector<double> mix(static_cast<std::size_t>(std::lround(seconds * kSampleRate)) + 1, 0.0);
-
+    Samples mix(static_cast<std::size_t>(std::lround(seconds * kSampleRate)) + 1, 0.0);
     Rng random(kNoiseSeed);
     for (const Note& note : sound.notes)
         add_note(mix, note, random);
+    remove_offset(mix);
+    return mix;
+}
 
-    double loudest = 0;
-    for (double sample : mix)
-        loudest = std::max(loudest, std::abs(sample));
-    if (loudest == 0)
-        throw std::runtime_error(sound.file + " is silent");
-
+std::vector<std::int16_t> render(const Sound& sound)
+{
+    Samples mix = mix_notes(sound);
+    const double loudness = loudest_momentary(mix);
+    if (!std::isfinite(loudness))
+        throw std::runtime_error(sound.file + " is silent: all its notes lie above the band's top");
+    const double gain = std::pow(10, (sound.loudness - loudness) / 20);
     std::vector<std::int16_t> samples;
     samples.reserve(mix.size());
-    for (double sample : mix)
-        samples.push_back(static_cast<std::int16_t>(std::lround(sample / loudest * kPeak)));
+    Samples played;
+    for (double sample : mix) {
+        const long level = std::lround(sample * gain / kStep);
+        if (std::abs(level) > kFullScale)
+            throw std::runtime_error(sound.file + ": at " + std::to_string(sound.loudness) +
+                                     " LUFS it would clip alone; ask less of it");
+        samples.push_back(static_cast<std::int16_t>(level));
+        played.push_back(static_cast<double>(level) * kStep);
+    }
+    if (std::abs(loudest_momentary(played) - sound.loudness) > kLoudnessTolerance)
+        throw std::runtime_error(sound.file + " is too quiet to be set to its loudness in 16 bits");
     return samples;
+}
+
+Samples sum_together(const Together& together, const Rendered& sounds)
+{
+    Samples sum;
+    for (const auto& [file, count] : together.sounds) {
+        const std::vector<std::int16_t>& samples = sounds.at(file);
+        sum.resize(std::max(sum.size(), samples.size()), 0.0);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            sum[i] += count * samples[i] * kStep;
+    }
+    return sum;
+}
+
+void check_together(const SoundTable& table, const Rendered& sounds)
+{
+    for (const Together& together : table.together) {
+        const double peak = decibels(true_peak(sum_together(together, sounds), kSampleRate));
+        if (peak > kCeiling) {
+            std::ostringstream message;
+            message.precision(3);
+            message << "sounds started together as in '" << together.name << "' reach " << peak << " dBTP, over the ceiling of "
+                    << kCeiling << " dBTP: lower their loudness";
+            throw std::runtime_error(message.str());
+        }
+    }
 }
 
 void write_wav(const std::string& path, const std::vector<std::int16_t>& samples)
