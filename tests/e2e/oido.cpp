@@ -48,8 +48,10 @@ constexpr int kQuarters = 4;
 constexpr double kMostDelayMs = 1000;    // a bound for a sound that never came, not a pace
 // One a second, each in a 4096-frame chunk, on a machine that may be busy.
 constexpr double kLeastBeepGapMs = 700, kMostBeepGapMs = 1600;
-constexpr std::size_t kSameStart = 64;  // frames, 3 ms: how far beside a burst its residue is found
 constexpr double kLeastBurst = 2.5;      // a find this loud is several shots together
+// A server's resampler slips against so loud a sum over its length: its quarters fade by up to a
+// third, and what it leaves is found beside it, within its length, as weak shots of no press.
+constexpr double kBurstLevel = 0.4;
 constexpr int kMostSounds = 200;          // far more than a run plays: a bound on the search
 
 using Signal = std::vector<double>;
@@ -277,26 +279,21 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
     std::vector<const Found*> beeps_found;
     int bursts_found = 0;
     std::vector<std::vector<const Found*>> shots(presses_ms.size());
-    // Shots started on one sample are found as one, as loud as they are many; a server's
-    // resampler, slipping against so loud a sum, can leave a little of it to finds beside it,
-    // which are its residue and not sounds of their own.
+    // Shots started on one sample are found as one, as loud as they are many; what a server's
+    // resampler leaves of so loud a sum within its length is its residue, not sounds of their own.
+    const std::size_t burst_span = sounds[kShot].wave.size();
+    const auto burst_beside = [&](const Found& f) {
+        return std::any_of(found.begin(), found.end(), [&](const Found& g) {
+            return g.sound == kShot && g.gain > kLeastBurst && (f.at > g.at ? f.at - g.at : g.at - f.at) <= burst_span;
+        });
+    };
     std::vector<Found> merged;
     std::vector<std::vector<double>> merged_levels;
     for (const Found& f : found) {
-        const auto near_burst = [&](const Found& g) {
-            return g.sound == kShot && f.sound == kShot && std::max(g.gain, f.gain) > kLeastBurst &&
-                   (f.at > g.at ? f.at - g.at : g.at - f.at) <= kSameStart;
-        };
-        const std::vector<double> levels = quarter_levels(left, sounds[f.sound], f);
-        if (!merged.empty() && near_burst(merged.back())) {
-            if (f.gain > merged.back().gain) {
-                merged.back() = f;
-                merged_levels.back() = levels;
-            }
+        if (f.sound == kShot && f.gain <= kLeastBurst && burst_beside(f))
             continue;
-        }
         merged.push_back(f);
-        merged_levels.push_back(levels);
+        merged_levels.push_back(quarter_levels(left, sounds[f.sound], f));
     }
     for (std::size_t m = 0; m < merged.size(); ++m) {
         const Found& f = merged[m];
@@ -311,8 +308,9 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
             continue;
         // Shots started on one sample are found as one, as loud as they are many.
         const long together = f.sound == kShot ? std::max(1L, std::lround(f.gain)) : 1;
+        const double tolerance = together > 1 ? kBurstLevel : kLevel;
         if (std::any_of(levels.begin(), levels.end(),
-                        [together](double level) { return std::abs(level / together - 1) > kLevel; }))
+                        [together, tolerance](double level) { return std::abs(level / together - 1) > tolerance; }))
             wrong(std::string("not whole or not at its file's level: ") + line);
         if (together > 1) {
             if (together != burst || bursts_found++ > 0 || beeps_found.size() != static_cast<std::size_t>(beeps) ||
