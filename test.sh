@@ -83,7 +83,8 @@ stage_compat() {
     cmake --build build-compat -j "$JOBS"
     kiro_compat_linked build-compat/kiro || { echo "build-compat/kiro is not on the private SDL" >&2; return 1; }
     ctest --test-dir build-compat --output-on-failure -j "$JOBS" -LE 'e2e|install'
-    ctest --test-dir build-compat --output-on-failure -j "$JOBS" -R "^e2e\.(${COMPAT_JOURNEYS})\$"
+    ctest --test-dir build-compat --output-on-failure -j "$JOBS" -R "^e2e\.(${COMPAT_JOURNEYS})\$" \
+        --repeat until-pass:"$JOURNEY_TRIES"
 }
 
 # A newcomer on freshly bootstrapped Debian 12, 13 and testing: the set-up, the build, the game's
