@@ -9,7 +9,7 @@ JOBS=$(nproc)
 FUZZ_SECONDS='fuzz_reglas=90 fuzz_tabla=45 fuzz_nombre=60'   # per fuzzer: the fast one over a million inputs on one core (22 000/s here)
 SOAK_STEPS=3000     # world steps of the soak, about 51 ms each
 SANITIZED_JOURNEY=primera_vez
-COMPAT_JOURNEYS='primera_vez|teclas_f|raton'   # a plain game, the switch to full screen that differs, keys in pointer motion
+COMPAT_JOURNEYS='primera_vez|teclas_f|raton|presentacion'   # a plain game, the switch to full screen that differs, keys in pointer motion, OpenGL left out
 FRESH_SUITES=(bookworm trixie forky)   # Debian 12, Debian 13 and testing
 SKIPPED=77                       # a stage's status when it cannot run here
 # A journey that loses its race with the game's waves on a busy machine is run once more; a
@@ -70,7 +70,7 @@ stage_soak() {
 }
 
 # The other SDL 1.2, the one on SDL 2, from a private unpacked copy that leaves the system's
-# alone: the unit tests, the start-up test and three journeys. Where the system's SDL 1.2 is that
+# alone: the unit tests, the start-up test and four journeys. Where the system's SDL 1.2 is that
 # one already (Debian 13 has no other), the tests stage has run on it and there is nothing to add.
 stage_compat() {
     local version
@@ -83,7 +83,8 @@ stage_compat() {
     cmake --build build-compat -j "$JOBS"
     kiro_compat_linked build-compat/kiro || { echo "build-compat/kiro is not on the private SDL" >&2; return 1; }
     ctest --test-dir build-compat --output-on-failure -j "$JOBS" -LE 'e2e|install'
-    ctest --test-dir build-compat --output-on-failure -j "$JOBS" -R "^e2e\.(${COMPAT_JOURNEYS})\$"
+    ctest --test-dir build-compat --output-on-failure -j "$JOBS" -R "^e2e\.(${COMPAT_JOURNEYS})\$" \
+        --repeat until-pass:"$JOURNEY_TRIES"
 }
 
 # A newcomer on freshly bootstrapped Debian 12, 13 and testing: the set-up, the build, the game's

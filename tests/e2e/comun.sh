@@ -104,12 +104,27 @@ link_runtime_files() {
     for f in "${RUNTIME_FILES[@]}"; do ln -sf "$BUILD/$f" "$GAME_DIR/$f"; done
 }
 
+# The launcher sets these where the player set neither and the X server offers none of DRI3,
+# DRI2 and NV-GLX, as on Xvfb: so the journeys play the game as a player gets it there. A
+# journey that looks at SDL's own default empties the list.
+PRESENTATION=(SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0)
+
+# as_launched: PRESENTATION in the environment of the game about to start, as the launcher would.
+as_launched() {
+    if [ ${#PRESENTATION[@]} -gt 0 ] && [ -n "${DISPLAY:-}" ] &&
+        [ -z "${SDL_RENDER_DRIVER+set}${SDL_FRAMEBUFFER_ACCELERATION+set}" ]; then
+        export "${PRESENTATION[@]}"
+    fi
+}
+
 start_kiro() {
     rm -f "$WORK/stdout" "$WORK/stderr"
-    # On SDL 1.2 over SDL 2, Mesa draws each frame in software on as many threads as there are
-    # processors; on the game's own thread instead (the same pixels), a journey keeps to the two
-    # processors ctest gives it and several journeys do not crowd each other off the machine.
-    (cd "$GAME_DIR" && SDL_AUDIODRIVER=$AUDIO_DRIVER LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
+    # Where Mesa still draws each frame in software (the layer's default, SDL 3 whatever it is
+    # asked) it does so on as many threads as there are processors; on the game's own thread
+    # instead (the same pixels), a journey keeps to the two processors ctest gives it and several
+    # journeys do not crowd each other off the machine.
+    (cd "$GAME_DIR" && as_launched &&
+        SDL_AUDIODRIVER=$AUDIO_DRIVER LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
     KIRO_PID=$!
     KIRO_STATUS=
     local deadline=$((SECONDS + WAIT_WINDOW))
