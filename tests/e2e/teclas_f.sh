@@ -43,6 +43,10 @@ drawing_on() {
     kiro_running || fail "kiro ended $1"
 }
 
+# This journey plays SDL's own presentation, as a player with a graphics driver gets it, so that
+# one journey keeps it in view; the switch to full screen and back is where it matters most.
+PRESENTATION=()
+
 # Each frame found below is the whole 640x480 picture the model predicts, status line included,
 # so "three lives" and "no score" are checked with every wave. The ship stays at its start; the
 # checks are done before any wave can ram it.
