@@ -97,12 +97,13 @@ window_at() {
 }
 
 # Sets START_US just before kiro is started; the log then holds its flips, sleeps and modes.
-# No sound card here: SDL's dummy audio driver still runs the mixer at the real pace.
+# No sound card here: SDL's dummy audio driver still runs the mixer at the real pace. The game
+# goes to the private X server whatever video driver or Wayland compositor the caller's session has.
 start_kiro() {
     rm -f "$LOG"
     START_US=$(now_us)
-    (cd "$WORK/juego" && SDL_AUDIODRIVER=dummy KIRO_RELOJ=$LOG LD_PRELOAD=$RELOJ exec "$KIRO" \
-        >"$WORK/stdout" 2>"$WORK/stderr") &
+    (cd "$WORK/juego" && unset SDL_VIDEODRIVER WAYLAND_DISPLAY &&
+        SDL_AUDIODRIVER=dummy KIRO_RELOJ=$LOG LD_PRELOAD=$RELOJ exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
     KIRO_PID=$!
 }
 

@@ -8,10 +8,26 @@ kiro_install_missing "${kiro_build_packages[@]}" libgtest-dev libbenchmark-dev x
     imagemagick openbox
 
 BUILD=build-bench
+COMPAT_BUILD=build-bench-compat   # Debian 12's SDL 1.2 over SDL 2, from tools/sdl-compat.sh
 REPETITIONS=5   # the comparisons use each benchmark's median
-FULL_SCREEN=1920x1080   # a desktop's display, which SDL 1.2 over SDL 2 scales the game to fill
-cmake -S . -B "$BUILD" -DKIRO_TESTS=ON -DKIRO_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PRESENTATION_SECONDS=20   # each game of the presentations' rounds, 3 rounds, to keep the run short
+CONFIGURE=(-DKIRO_TESTS=ON -DKIRO_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake -S . -B "$BUILD" "${CONFIGURE[@]}"
 cmake --build "$BUILD" -j "$(nproc)"
+# The system's SDL 1.2 is the one stack, unless it is the classic library, beside which Debian 12
+# offers the layer over SDL 2 as well.
+STACKS=()
+if kiro_sdl_is_compat "$(kiro_system_sdl_version)"; then
+    STACKS+=(layer="$BUILD")
+else
+    STACKS+=(classic="$BUILD")
+    if (. tools/sdl-compat.sh && kiro_compat_cmake "$COMPAT_BUILD" "${CONFIGURE[@]}" &&
+        cmake --build "$COMPAT_BUILD" -j "$(nproc)"); then
+        STACKS+=(layer="$COMPAT_BUILD")
+    else
+        echo "run.sh: no SDL 1.2 over SDL 2 to build on; the classic library alone is played" >&2
+    fi
+fi
 
 {
     echo "== machine"
@@ -28,6 +44,7 @@ cmake --build "$BUILD" -j "$(nproc)"
     bench/pantalla.sh "$BUILD"
     echo "== the same with a window manager"
     KIRO_WM=openbox bench/pantalla.sh "$BUILD"
-    echo "== play in full screen on $FULL_SCREEN, with a window manager"
-    KIRO_WM=openbox X_SCREEN=${FULL_SCREEN}x24 KIRO_PLAY_FULL=1 bench/play.sh "$BUILD"
+    echo "== play in a window and in full screen on 1920x1080, SDL's default and the launcher's presentation"
+    KIRO_PLAY_SECONDS=$PRESENTATION_SECONDS bench/presentacion.sh "${STACKS[@]}" ||
+        echo "run.sh: a game of the presentations failed"
 } 2>&1 | tee "$BUILD/bench/figures.txt"
