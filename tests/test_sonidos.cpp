@@ -157,10 +157,15 @@ TEST(SoundMix, WhatStartsTogetherStaysUnderOneDbBelowFullScale)
 }
 
 // By role: the frequent shot and hit sit well under the rare jingles, the death and the game
-// over, and the countdown's beep is clear over them.
+// over; the countdown's beep, five a countdown with nothing else playing, is clear over them but
+// no louder than play needs, or a countdown would outweigh a minute of play.
 TEST(SoundMix, FrequentSoundsSitUnderTheRareOnes)
 {
-    constexpr double kLeastGap = 10; // LU
+    struct Gap {
+        const char* over;
+        double least; // LU
+    };
+    constexpr Gap kGaps[] = {{"avolver.wav", 10}, {"aover.wav", 10}, {"amuerte.wav", 10}, {"abeep.wav", 4}};
     const auto loudness = [](const std::string& file) {
         const std::vector<std::int16_t> samples = read_wav(file);
         Samples s(samples.begin(), samples.end());
@@ -169,9 +174,9 @@ TEST(SoundMix, FrequentSoundsSitUnderTheRareOnes)
         return measure(s, s, kSampleRate).loudest_momentary;
     };
     for (const char* frequent : {"adisparo.wav", "acomer4.wav"})
-        for (const char* rare : {"avolver.wav", "aover.wav", "amuerte.wav", "abeep.wav"}) {
-            SCOPED_TRACE(std::string(frequent) + " under " + rare);
-            EXPECT_LE(loudness(frequent) + kLeastGap, loudness(rare));
+        for (const Gap& gap : kGaps) {
+            SCOPED_TRACE(std::string(frequent) + " under " + gap.over);
+            EXPECT_LE(loudness(frequent) + gap.least, loudness(gap.over));
         }
 }
 

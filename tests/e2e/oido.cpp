@@ -13,8 +13,9 @@
 //        oido sonidos WAV...
 //          a table of each sound's length, peak, true peak and loudest momentary loudness
 //        oido nivel RAW FORMAT RATE
-//          the loudness of a stereo recording of a sink's own samples (s16le or f32le): fails
-//          unless it is -20 to -16 LUFS integrated, at most -1 dBTP and never at full scale
+//          the loudness of a stereo recording of a sink's own samples (s16le or float32le, as
+//          parecord names them): fails unless it is -20 to -16 LUFS integrated, at most -1 dBTP
+//          and never at full scale
 #include <unistd.h>
 
 #include <algorithm>
@@ -389,7 +390,7 @@ int sonidos(const std::vector<std::string>& files)
 constexpr double kLeastLoudness = -20, kMostLoudness = -16; // LUFS, integrated over play
 constexpr double kMostTruePeak = -1;                        // dBTP
 
-// A stereo recording of a sink's own samples, s16le or f32le, full scale 1.
+// A stereo recording of a sink's own samples, s16le or float32le, full scale 1.
 bool read_sink(const std::string& path, const std::string& format, Signal& left, Signal& right, long& at_full_scale)
 {
     const auto bytes = read_all(path);
@@ -403,7 +404,7 @@ bool read_sink(const std::string& path, const std::string& format, Signal& left,
             }
         return true;
     }
-    if (format == "f32le") {
+    if (format == "float32le") {
         for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8)
             for (int c = 0; c < kChannels; ++c) {
                 float v;
@@ -423,7 +424,7 @@ int nivel(const std::string& path, const std::string& format, double rate)
     Signal left, right;
     long at_full_scale = 0;
     if (!read_sink(path, format, left, right, at_full_scale) || !(rate > 0)) {
-        std::fprintf(stderr, "oido: a sink records s16le or f32le at a rate in Hz, not %s at %g\n", format.c_str(), rate);
+        std::fprintf(stderr, "oido: a sink records s16le or float32le at a rate in Hz, not %s at %g\n", format.c_str(), rate);
         return 2;
     }
     const Loudness l = measure(left, right, rate);
@@ -465,6 +466,6 @@ int main(int argc, char** argv)
     if (mode == "nivel" && argc == 5)
         return nivel(argv[2], argv[3], std::atof(argv[4]));
     std::fprintf(stderr, "usage: oido graba RAW TIMES | oido escucha SOUNDS RAW TIMES BEEPS BURST STARTED_MS PRESS_MS... |\n"
-                         "       oido sonidos WAV... | oido nivel RAW s16le|f32le RATE\n");
+                         "       oido sonidos WAV... | oido nivel RAW s16le|float32le RATE\n");
     return 2;
 }

@@ -106,7 +106,7 @@ wait_server server_answers || skip "$SERVER did not start: $(tail -n 3 "$WORK"/*
 # shellcheck disable=SC2086 # the sink's settings are words of their own
 pactl load-module module-null-sink sink_name=$SINK $SINK_SPEC >/dev/null || fail "$SERVER made no sink"
 case $SINK_SPEC in
-    *float32le*) SINK_FORMAT=f32le ;;
+    *float32le*) SINK_FORMAT=float32le ;;
     *) SINK_FORMAT=s16le ;;
 esac
 SINK_RATE=$(pactl list short sinks | awk -v sink=$SINK '$2 == sink { sub(/.*ch /, ""); print $1 + 0 }')
