@@ -15,14 +15,19 @@ static constexpr int kPurgaCampo = 10;      // releases the field drops before t
 static constexpr int kFinales = kPurgaCampo + 1;  // Returns that end the entry whatever came before
 static constexpr size_t kNombreMax = 6;
 static constexpr int kCampoX = 260, kCampoY = 120;
+static constexpr int kCierre = -1;  // a close request: it ends the field like Escape, and is kept through the pause
 
-// What the field should hold: one result per release or close request, the first ten dropped.
+// What the field should hold: one result per release or close request, the first ten dropped,
+// but a close request among them ends the entry empty.
 static std::string nombreEsperado(const int *resultados, int n)
 {
+    for (int i = 0; i < kPurgaCampo && i < n; ++i)
+        if (resultados[i] == kCierre)
+            return "";
     std::string nombre;
     for (int i = kPurgaCampo; i < n; ++i) {
         const int k = resultados[i];
-        if (k == SDLK_RETURN || k == SDLK_ESCAPE)
+        if (k == SDLK_RETURN || k == SDLK_ESCAPE || k == kCierre)
             break;
         if (k == SDLK_BACKSPACE) {
             if (!nombre.empty())
@@ -60,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case 2:
             e.type = SDL_QUIT;
-            resultados[n++] = SDLK_ESCAPE;
+            resultados[n++] = kCierre;
             break;
         default:
             e.type = SDL_MOUSEMOTION;

@@ -43,13 +43,11 @@ static const char kQuien[] = "kiro";
 #endif
 
 static constexpr int kEstadoSdl = 1;       // the game's own: SDL, the window or the mixer failed
-static constexpr int kEstadoUso = 2;
 static constexpr int kEstadoPreparar = 3;  // the installed game or the player's folder is not usable
 static constexpr int kEstadoSinJuego = 127;
 
 static const char kPantallaAbierta[] = "Profundidad bit=";  // the game's first line, once its window is open
 static const char kFalloMezclador[] = "Error SDL Mixer_Init:";  // its last, without a line end
-static const char kSonidoMudo[] = "dummy";
 #ifdef KIRO_EN_SITIO
 static const char kPistaMuda[] = "cd build && SDL_AUDIODRIVER=dummy ./kiro";
 #endif
@@ -82,7 +80,7 @@ __attribute__((format(printf, 1, 2))) static void decir(const char *formato, ...
 }
 
 // One line on standard error, then the end with STATUS.
-__attribute__((format(printf, 2, 3))) [[noreturn]] static void salir(int estado, const char *formato, ...)
+__attribute__((noreturn, format(printf, 2, 3))) static void salir(int estado, const char *formato, ...)
 {
     va_list args;
     va_start(args, formato);
@@ -502,6 +500,8 @@ static void explicar(const Salida &salida)
 
 #ifndef KIRO_EN_SITIO
 
+static constexpr int kEstadoUso = 2;
+static const char kSonidoMudo[] = "dummy";  // the silent driver of the game's second start
 static const char kUso[] = "usage: kiro [--help | --version]";
 static const char kPrograma[] = "kiro";
 static const char kCarpetaJugador[] = "kiro";

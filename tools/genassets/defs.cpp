@@ -244,8 +244,10 @@ SoundTable load_sounds(const std::string& path)
         if (sound.notes.empty())
             throw std::runtime_error(path + ": sound " + sound.file + " has no notes");
     for (const Together& together : table.together)
-        for (const auto& [file, count] : together.sounds)
+        for (const auto& named : together.sounds) {
+            const std::string& file = named.first;
             if (std::none_of(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.file == file; }))
                 throw std::runtime_error(path + ": together " + together.name + " names no sound " + file);
+        }
     return table;
 }
