@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "lanzador.h"
+#include "palabras.h"
+#include "pantalla.h"
 
 namespace {
 

@@ -1,0 +1,193 @@
+// carpeta.cpp -- the player's folder made ready: reached by the walk, checked, locked and linked, and each refusal in words
+#include "carpeta.h"
+
+#include "palabras.h"
+#include "pasos.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+static const char kCarpetaJugador[] = "kiro";
+static const char kDatosLocales[] = ".local/share";
+static constexpr mode_t kEscribenOtros = S_IWGRP | S_IWOTH;
+
+// The base directory rules ask for an absolute XDG_DATA_HOME; any other is ignored.
+bool rutaDeCarpeta(const char *xdgDataHome, const char *home, std::string &ruta)
+{
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        ruta = std::string(xdgDataHome) + "/" + kCarpetaJugador;
+    else if (home && *home)
+        ruta = std::string(home) + "/" + kDatosLocales + "/" + kCarpetaJugador;
+    else
+        return false;
+    return true;
+}
+
+static Fallo fallo(Motivo m, int error = 0)
+{
+    Fallo f;
+    f.motivo = m;
+    f.error = error;
+    return f;
+}
+
+// The folder held is the player's alone: theirs, and no one else may write in it (an ACL that
+// lets others write shows as the group's write bit, its mask). A second game in it would write
+// its table over the first one's.
+Fallo abrirCarpeta(Carpeta &c, const std::string &datos)
+{
+    if (!rutaDeCarpeta(puesta("XDG_DATA_HOME"), puesta("HOME"), c.nombrada))
+        return fallo(Motivo::sinCasa);
+    Fallo f;
+    f.camino = recorrer(c.nombrada);
+    if (f.camino.fd < 0) {
+        f.motivo = Motivo::camino;
+        return f;
+    }
+    c.fd = f.camino.fd;
+    c.mostrada = c.nombrada;
+    if (f.camino.enlazado && f.camino.donde != c.nombrada)
+        c.mostrada += " (which leads to " + f.camino.donde + ")";
+    paso("carpeta");
+    struct stat st, instalados;
+    if (fstat(c.fd, &st) != 0)
+        return fallo(Motivo::mirar, errno);
+    if (stat(datos.c_str(), &instalados) == 0 && instalados.st_dev == st.st_dev && instalados.st_ino == st.st_ino)
+        return fallo(Motivo::instalada);
+    if (st.st_uid != getuid())
+        return fallo(Motivo::ajena);
+    if (st.st_mode & kEscribenOtros)
+        return fallo(Motivo::escribenOtros);
+    return Fallo();
+}
+
+// A fresh name beside the final one, never found there before.
+static std::string nombreNuevo(const std::string &archivo)
+{
+    // Should the kernel give no random bytes, the clock's do: a name taken is drawn again.
+    unsigned char azar[8];
+    if (getrandom(azar, sizeof azar, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof azar)) {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        memcpy(azar, &t.tv_nsec, std::min(sizeof azar, sizeof t.tv_nsec));
+    }
+    std::string n = "." + archivo + ".";
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned char b : azar) {
+        n += kHex[b >> 4];
+        n += kHex[b & 15];
+    }
+    return n;
+}
+
+static Fallo enMedio(Motivo m, const std::string &archivo)
+{
+    Fallo f = fallo(m);
+    f.archivo = archivo;
+    return f;
+}
+
+// Each run-time file is a link into the installed folder, renewed when it leads elsewhere (an
+// upgrade, a move) by a fresh link renamed over it: nothing found under the name is opened,
+// followed or written through, a folder there is never entered or replaced, and a complete
+// folder needs no writing. maxi.pun is left alone.
+Fallo enlazar(const Carpeta &c, const std::string &datos, const std::vector<std::string> &archivos)
+{
+    paso("comprobada");
+    for (const std::string &a : archivos) {
+        const std::string destino = datos + "/" + a;
+        struct stat st;
+        if (fstatat(c.fd, a.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                char ahora[PATH_MAX];
+                const ssize_t n = readlinkat(c.fd, a.c_str(), ahora, sizeof ahora);
+                if (n >= 0 && destino.compare(0, std::string::npos, ahora, n) == 0)
+                    continue;
+            } else if (S_ISDIR(st.st_mode)) {
+                return enMedio(Motivo::carpetaEnMedio, a);
+            }
+        }
+        std::string nuevo;
+        int hecho;
+        do {
+            nuevo = nombreNuevo(a);
+            hecho = symlinkat(destino.c_str(), c.fd, nuevo.c_str());
+        } while (hecho != 0 && errno == EEXIST);
+        if (hecho == 0) {
+            paso("enlace");
+            hecho = renameat(c.fd, nuevo.c_str(), c.fd, a.c_str());
+            if (hecho != 0) {
+                const int e = errno;
+                unlinkat(c.fd, nuevo.c_str(), 0);
+                errno = e;
+            }
+        }
+        if (hecho != 0) {
+            if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST)
+                return enMedio(Motivo::carpetaEnMedio, a);
+            return fallo(Motivo::colocar, errno);
+        }
+    }
+    return Fallo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The words for each refusal
+
+static const char kTuya[] = "set XDG_DATA_HOME to a folder of your own";
+static const char kEscribible[] = "set XDG_DATA_HOME to a folder you can write";
+
+static std::string delCamino(const Camino &k, const std::string &n)
+{
+    const std::string error = std::string(" (") + strerror(k.error) + ")";
+    switch (k.tropiezo) {
+    case Tropiezo::hacer:
+    case Tropiezo::enMedio:
+        return "cannot make the folder for your high scores, " + n + "; " + kEscribible + error;
+    case Tropiezo::enlaceAjeno:
+    case Tropiezo::enlaceExpuesto:
+        return "your game folder " + n + " belongs to another user; " + kTuya;
+    case Tropiezo::demasiadosEnlaces:
+    case Tropiezo::leerEnlace:
+        return "cannot enter the folder for your high scores, " + n + "; " + kTuya;
+    case Tropiezo::entrar:
+    case Tropiezo::ninguno:
+        break;
+    }
+    return "cannot enter the folder for your high scores, " + n + "; " + kTuya + error;
+}
+
+std::string enPalabras(const Fallo &f, const Carpeta &c)
+{
+    const std::string m = c.mostrada;
+    switch (f.motivo) {
+    case Motivo::sinCasa:
+        return "neither XDG_DATA_HOME nor HOME is set, so there is no folder for your high scores";
+    case Motivo::camino:
+        return delCamino(f.camino, c.nombrada);
+    case Motivo::mirar:
+        return "cannot look at the folder for your high scores, " + m;
+    case Motivo::instalada:
+        return "your game folder " + m + " is the installed game's own folder; set XDG_DATA_HOME to another folder";
+    case Motivo::ajena:
+        return "your game folder " + m + " belongs to another user; " + kTuya;
+    case Motivo::escribenOtros:
+        return "your game folder " + m + " can be written by other users; take that away (chmod go-w) or " + kTuya;
+    case Motivo::carpetaEnMedio:
+        return "your game folder " + m + " holds a folder named " + f.archivo + " where the game's file goes; "
+               "move it away";
+    case Motivo::colocar:
+        return "cannot place the game's files in " + m + "; it must be a folder you can write (" + strerror(f.error) + ")";
+    case Motivo::ninguno:
+        break;
+    }
+    return "";
+}

@@ -1,0 +1,72 @@
+// palabras.cpp -- the launcher's lines on standard error and its reading of the environment
+#include "palabras.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static void decirV(const char *formato, va_list args)
+{
+    char linea[1024];
+    int n = snprintf(linea, sizeof linea, "%s: ", kQuien);
+    vsnprintf(linea + n, sizeof linea - n - 1, formato, args);
+    n = static_cast<int>(strlen(linea));
+    linea[n++] = '\n';
+    if (write(STDERR_FILENO, linea, n) < 0) {
+        // A closed or full standard error is no reason to stop.
+    }
+}
+
+void decir(const char *formato, ...)
+{
+    va_list args;
+    va_start(args, formato);
+    decirV(formato, args);
+    va_end(args);
+}
+
+void salir(int estado, const char *formato, ...)
+{
+    va_list args;
+    va_start(args, formato);
+    decirV(formato, args);
+    va_end(args);
+    exit(estado);
+}
+
+const char *puesta(const char *nombre)
+{
+    const char *v = getenv(nombre);
+    return v && *v ? v : nullptr;
+}
+
+// The SDL settings the launcher reads as the player's choice, or sets itself. An empty one is no
+// choice; the classic SDL 1.2 would take an empty driver's name for one it has not.
+static const char *const kEleccionesSdl[] = {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"};
+
+void olvidarVacias()
+{
+    for (const char *nombre : kEleccionesSdl)
+        if (getenv(nombre) && !puesta(nombre))
+            unsetenv(nombre);
+}
+
+std::string citar(const std::string &valor)
+{
+    static const char kLlano[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:,+=@%-";
+    if (!valor.empty() && valor.find_first_not_of(kLlano) == std::string::npos)
+        return valor;
+    std::string c = "'";
+    for (char ch : valor)
+        c += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return c + "'";
+}
+
+std::string describir(const char *nombre)
+{
+    const char *v = getenv(nombre);
+    return v ? std::string(nombre) + "=" + citar(v) : std::string(nombre) + " unset";
+}

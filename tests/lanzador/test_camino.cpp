@@ -1,0 +1,219 @@
+// test_camino.cpp -- the walk to the player's folder, case by case, in a scratch tree whose path holds odd characters
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "camino.h"
+#include "palabras.h"
+
+namespace {
+
+constexpr uid_t kOtro = 65534;  // nobody, the second user
+
+// A tree of folders, links and files under a fresh folder, built before each case.
+class Arbol {
+public:
+    Arbol()
+    {
+        std::string plantilla = testing::TempDir() + "kiro-camino-XXXXXX";
+        if (!mkdtemp(plantilla.data()))
+            ADD_FAILURE() << "cannot make " << plantilla;
+        raiz_ = plantilla;
+        base = raiz_ + "/a b'$[1]ñ";
+        carpeta("");
+    }
+    ~Arbol()
+    {
+        const std::string borrar = "rm -rf " + citar(raiz_);
+        if (system(borrar.c_str()) != 0)
+            ADD_FAILURE() << borrar;
+    }
+    std::string en(const std::string &rel) const { return rel.empty() ? base : base + "/" + rel; }
+    void carpeta(const std::string &rel, mode_t modo = 0700) const
+    {
+        EXPECT_EQ(mkdir(en(rel).c_str(), modo), 0) << en(rel);
+        EXPECT_EQ(chmod(en(rel).c_str(), modo), 0) << en(rel);
+    }
+    void enlace(const std::string &rel, const std::string &destino) const
+    {
+        EXPECT_EQ(symlink(destino.c_str(), en(rel).c_str()), 0) << en(rel);
+    }
+    void archivo(const std::string &rel) const
+    {
+        const int fd = open(en(rel).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        EXPECT_GE(fd, 0) << en(rel);
+        close(fd);
+    }
+    void deOtro(const std::string &rel) const
+    {
+        EXPECT_EQ(lchown(en(rel).c_str(), kOtro, kOtro), 0) << en(rel);
+    }
+    std::string base;
+
+private:
+    std::string raiz_;
+};
+
+struct CasoCamino {
+    const char *nombre;
+    bool otroUsuario;                       // needs a second user's files: root only
+    void (*preparar)(const Arbol &a);
+    const char *ruta;                       // walked, below the tree
+    Tropiezo tropiezo;
+    const char *donde;                      // reached or stopped at, below the tree
+    bool hecha;
+};
+
+void nada(const Arbol &) {}
+void propia(const Arbol &a)
+{
+    a.carpeta("own");
+    a.carpeta("own/kiro");
+}
+
+const CasoCamino kCasos[] = {
+    {"made, with the folders on the way", false, nada, "data/share/kiro", Tropiezo::ninguno, "data/share/kiro", true},
+    {"there already", false, propia, "own/kiro", Tropiezo::ninguno, "own/kiro", false},
+    {"another user's link",
+     true,
+     [](const Arbol &a) {
+         propia(a);
+         a.enlace("theirs", "own");
+         a.deOtro("theirs");
+     },
+     "theirs/kiro", Tropiezo::enlaceAjeno, "theirs", false},
+    {"the player's link in a folder others can write to",
+     false,
+     [](const Arbol &a) {
+         propia(a);
+         a.carpeta("open", 0777);
+         a.enlace("open/link", "../own");
+     },
+     "open/link/kiro", Tropiezo::enlaceExpuesto, "open/link", false},
+    {"the player's link in a sticky folder",
+     false,
+     [](const Arbol &a) {
+         propia(a);
+         a.carpeta("sticky", 01777);
+         a.enlace("sticky/link", "../own");
+     },
+     "sticky/link/kiro", Tropiezo::ninguno, "own/kiro", false},
+    {"another user's link in a sticky folder",
+     true,
+     [](const Arbol &a) {
+         propia(a);
+         a.carpeta("sticky", 01777);
+         a.enlace("sticky/link", "../own");
+         a.deOtro("sticky/link");
+     },
+     "sticky/link/kiro", Tropiezo::enlaceAjeno, "sticky/link", false},
+    {"too many links",
+     false,
+     [](const Arbol &a) {
+         a.enlace("ping", "pong");
+         a.enlace("pong", "ping");
+     },
+     "ping/kiro", Tropiezo::demasiadosEnlaces, "", false},
+    {"an absolute target",
+     false,
+     [](const Arbol &a) {
+         propia(a);
+         a.enlace("absolute", a.en("own"));
+     },
+     "absolute/kiro", Tropiezo::ninguno, "own/kiro", false},
+    {"a relative target",
+     false,
+     [](const Arbol &a) {
+         propia(a);
+         a.carpeta("deep");
+         a.enlace("deep/relative", "../own/kiro");
+     },
+     "deep/relative", Tropiezo::ninguno, "own/kiro", false},
+    {"a dangling target: its folders are made",
+     false, [](const Arbol &a) { a.enlace("dangling", "gone/deep"); }, "dangling/kiro", Tropiezo::ninguno,
+     "gone/deep/kiro", true},
+    {"a file in the way", false, [](const Arbol &a) { a.archivo("file"); }, "file/kiro", Tropiezo::enMedio, "file",
+     false},
+    {"a file for the folder itself", false, [](const Arbol &a) { a.archivo("kiro"); }, "kiro", Tropiezo::enMedio,
+     "kiro", false},
+    {"a link to a file",
+     false,
+     [](const Arbol &a) {
+         a.archivo("file");
+         a.enlace("to-file", "file");
+     },
+     "to-file/kiro", Tropiezo::enMedio, "file", false},
+};
+
+class Recorrido : public testing::TestWithParam<CasoCamino> {};
+
+std::string realDe(int fd)
+{
+    char real[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real, sizeof real - 1);
+    return n > 0 ? std::string(real, n) : std::string();
+}
+
+TEST_P(Recorrido, Recorrer)
+{
+    const CasoCamino &caso = GetParam();
+    if (caso.otroUsuario && getuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    Arbol arbol;
+    caso.preparar(arbol);
+    const Camino c = recorrer(arbol.en(caso.ruta));
+    EXPECT_EQ(c.tropiezo, caso.tropiezo);
+    if (*caso.donde) {
+        EXPECT_EQ(c.donde, arbol.en(caso.donde));
+    }
+    EXPECT_EQ(c.hecha, caso.hecha);
+    if (caso.tropiezo != Tropiezo::ninguno) {
+        EXPECT_EQ(c.fd, -1);
+        return;
+    }
+    ASSERT_GE(c.fd, 0);
+    EXPECT_EQ(realDe(c.fd), arbol.en(caso.donde));
+    struct stat st;
+    ASSERT_EQ(fstat(c.fd, &st), 0);
+    if (caso.hecha) {
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    close(c.fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Recorrido, testing::ValuesIn(kCasos), [](const testing::TestParamInfo<CasoCamino> &i) {
+    std::string n;
+    for (const char *p = i.param.nombre; *p; ++p)
+        n += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
+
+// A default ACL above would let another user into the folder made; it is made the player's
+// alone all the same.
+TEST(Camino, UnaAclPorDefectoNoPasaALaCarpetaHecha)
+{
+    if (system("command -v setfacl >/dev/null") != 0)
+        GTEST_SKIP() << "setfacl (package acl) is not installed";
+    Arbol arbol;
+    arbol.carpeta("acl");
+    const std::string poner = "setfacl -d -m u:nobody:rwx,m::rwx " + citar(arbol.en("acl"));
+    ASSERT_EQ(system(poner.c_str()), 0) << poner;
+    const Camino c = recorrer(arbol.en("acl/kiro"));
+    ASSERT_GE(c.fd, 0);
+    EXPECT_TRUE(c.hecha);
+    struct stat st;
+    ASSERT_EQ(fstat(c.fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_LT(fgetxattr(c.fd, "system.posix_acl_access", nullptr, 0), 0);
+    EXPECT_LT(fgetxattr(c.fd, "system.posix_acl_default", nullptr, 0), 0);
+    close(c.fd);
+}
+
+}  // namespace
