@@ -122,11 +122,18 @@ static std::string pantallas(const Video &video)
     return p;
 }
 
+static void sinPantalla(const Video &video)
+{
+    decir("no display reachable (%s), so the game has no window to open; start it from a terminal on "
+          "the desktop, or log in with ssh -X", pantallas(video).c_str());
+}
+
 void exigirPantalla(const Video &video)
 {
-    if (!video.nombrada)
-        salir(kEstadoSdl, "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set "
-              "(SDL_VIDEODRIVER chooses a driver yourself)");
+    if (video.nombrada)
+        return;
+    sinPantalla(video);
+    exit(kEstadoSdl);
 }
 
 void pedirVideo(const Video &video)
@@ -135,21 +142,21 @@ void pedirVideo(const Video &video)
         setenv("SDL_VIDEODRIVER", video.pedido, 1);
 }
 
-void explicarVentana(const Salida &salida, const Video &video)
+bool explicarVentana(const Salida &salida, const Video &video)
 {
     terminarLinea(salida, false);
     // Without a display SDL may have opened a screen in a fallback driver nobody sees.
     if (!video.delJugador && !pantallaAlcanzable()) {
-        decir("no display reachable (%s), so kiro has no window to open; start it from a terminal on "
-              "the desktop, or log in with ssh -X", pantallas(video).c_str());
-        return;
+        sinPantalla(video);
+        return false;
     }
     if (ventanaAbierta(salida))
-        return;
+        return true;
     if (!video.delJugador && video.destino == Destino::wayland)
         decir("kiro could not open its window on Wayland (%s): the SDL 1.2 it runs on may have no "
               "Wayland driver (Debian 12's has none), and XWayland needs DISPLAY, which is unset",
               pantallas(video).c_str());
     else
         decir("kiro could not open its window (%s); SDL's messages, if any, are above", pantallas(video).c_str());
+    return true;
 }

@@ -29,6 +29,7 @@ void exigirPantalla(const Video &video);
                                    // and the player chose no driver: the game would run unseen
 void pedirVideo(const Video &video);
                                    // asks SDL for the driver video.pedido names, if any
-void explicarVentana(const Salida &salida, const Video &video);
+bool explicarVentana(const Salida &salida, const Video &video);
                                    // after the game's status 1, says in one line why its window
-                                   // did not open, if it did not
+                                   // did not open, if it did not; false when no display could
+                                   // be reached, which then is all there is to say

@@ -13,7 +13,8 @@ run_bounded() {  # [VAR=value...]; sets status
 
 run_bounded "${no_display[@]}"
 expect_eq "status with no display" "$status" 1
-expect_contains "the launcher's message" "$work/err" "no display"
+expect_eq "the launcher's words with no display" "$(cat "$work/err")" \
+    "kiro: no display reachable (DISPLAY unset, WAYLAND_DISPLAY unset), so the game has no window to open; start it from a terminal on the desktop, or log in with ssh -X"
 expect_eq "the game's output" "$(cat "$work/out")" ""
 [ ! -e "$work/data" ] || fail "the player's folder was made with no display"
 
