@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <strings.h>
 
 static const char kSocketsX[] = "/tmp/.X11-unix/X";
@@ -62,7 +63,7 @@ static bool esSocket(const std::string &ruta)
     return stat(ruta.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-static bool conectaTcp(const std::string &host, int puerto)
+static bool conecta(const std::string &host, int puerto)
 {
     addrinfo pide = {}, *lista = nullptr;
     pide.ai_socktype = SOCK_STREAM;
@@ -86,6 +87,13 @@ static bool conectaTcp(const std::string &host, int puerto)
     }
     freeaddrinfo(lista);
     return conecta;
+}
+
+// The name lookup may wait on a resolver: the whole check is bounded, and a signal ends it.
+static bool conectaTcp(const std::string &host, int puerto)
+{
+    auto hecho = std::make_shared<bool>(false);
+    return aTiempo([hecho, host, puerto] { *hecho = conecta(host, puerto); }, kEsperaTcpMs) && *hecho;
 }
 
 static bool waylandAlcanzable()

@@ -2,9 +2,11 @@
 #include "presentacion.h"
 
 #include "palabras.h"
+#include "supervisor.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -22,6 +24,9 @@ static constexpr const char *kNoAcceleration = "0";
 static constexpr const char *kExtensionDri3 = "DRI3";
 static constexpr const char *kExtensionDri2 = "DRI2";
 static constexpr const char *kExtensionNvGlx = "NV-GLX";
+
+// A stopped X server, or a forwarding that never answers, would hold xcb for ever.
+static constexpr int kEsperaXMs = 2000;
 
 bool presentarSinOpenGL(const Hechos &hechos)
 {
@@ -58,6 +63,17 @@ static bool leerExtensiones(Hechos &hechos)
     return leido;
 }
 
+// xcb waits on the server without a bound: it asks on a thread of its own.
+static bool leerExtensionesATiempo(Hechos &hechos)
+{
+    auto leidos = std::make_shared<Hechos>(hechos);
+    auto leido = std::make_shared<bool>(false);
+    if (!aTiempo([leidos, leido] { *leido = leerExtensiones(*leidos); }, kEsperaXMs) || !*leido)
+        return false;
+    hechos = *leidos;
+    return true;
+}
+
 Hechos leerHechos()
 {
     Hechos hechos = {};
@@ -65,7 +81,7 @@ Hechos leerHechos()
     hechos.aceleracionDelJugador = puesta(kFramebufferAcceleration) != nullptr;
     hechos.destino = videoDelEntorno().destino;
     if (!hechos.renderDelJugador && !hechos.aceleracionDelJugador && hechos.destino == Destino::x11)
-        hechos.servidorLeido = leerExtensiones(hechos);
+        hechos.servidorLeido = leerExtensionesATiempo(hechos);
     return hechos;
 }
 

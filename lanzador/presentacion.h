@@ -16,7 +16,8 @@ bool presentarSinOpenGL(const Hechos &hechos);
                                  // true only where the player chose nothing and OpenGL could only
                                  // be Mesa's software drawing
 Hechos leerHechos();             // the environment, and the X server's extensions when it
-                                 // matters; any failure leaves servidorLeido false
+                                 // matters, asked within 2 s; any failure leaves servidorLeido
+                                 // false, and an end signal meanwhile ends the launcher by it
 void elegirPresentacion();       // sets SDL_RENDER_DRIVER=software and SDL_FRAMEBUFFER_ACCELERATION=0
                                  // where presentarSinOpenGL says so, which leaves the
                                  // player's values as they are

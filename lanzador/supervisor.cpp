@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
@@ -17,7 +18,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 static constexpr int kEstadoSinJuego = 127;
 
@@ -25,7 +30,7 @@ static const char kPantallaAbierta[] = "Profundidad bit=";      // the game's fi
 static const char kFalloMezclador[] = "Error SDL Mixer_Init:";  // its last, without a line end
 
 // A game that has not ended this long after the first end signal is killed: its save is whole
-// or not at all, so nothing is lost.
+// or not at all, so nothing is lost. An output nobody reads holds the launcher no longer either.
 static constexpr int kGraciaMs = 2000;
 // Once the game has gone, what it wrote is still read while the pipe gives it this fast.
 static constexpr int kDrenajeMs = 200;
@@ -143,6 +148,62 @@ void acabarSiHuboSenal()
     _exit(128 + gSenal);
 }
 
+bool esperar(int fd, short eventos, int ms)
+{
+    const timespec hasta = dentroDe(ms);
+    for (;;) {
+        pollfd fds[2] = {{gSenales, POLLIN, 0}, {fd, eventos, 0}};
+        const int listos = poll(fds, 2, msHasta(hasta));
+        if (listos < 0 && errno != EINTR)
+            return false;
+        leerSenales(0);
+        acabarSiHuboSenal();
+        if (fds[1].revents)
+            return true;
+        if (listos == 0)
+            return false;
+    }
+}
+
+// What the thread and its waiter share, kept by whichever of them ends last.
+struct Trabajo {
+    int hecho = -1;  // eventfd, readable once the work is done
+    std::function<void()> hacer;
+    ~Trabajo()
+    {
+        if (hecho >= 0)
+            close(hecho);
+    }
+};
+
+// Signals stay blocked in the thread, as in every thread of the launcher: the signalfd reads them.
+bool aTiempo(std::function<void()> trabajo, int ms)
+{
+    auto t = std::make_shared<Trabajo>();
+    t->hecho = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (t->hecho < 0)
+        return false;
+    t->hacer = std::move(trabajo);
+    std::thread hilo;
+    try {
+        hilo = std::thread([t] {
+            t->hacer();
+            const uint64_t uno = 1;
+            if (write(t->hecho, &uno, sizeof uno) < 0) {
+                // The waiter has gone on without it.
+            }
+        });
+    } catch (const std::system_error &) {
+        return false;  // no thread to be had (a process limit): as if the time ran out
+    }
+    const bool listo = esperar(t->hecho, POLLIN, ms);
+    if (listo)
+        hilo.join();
+    else
+        hilo.detach();
+    return listo;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The game's output: copied on as it comes, and kept in part to see how the game ended
 
@@ -246,7 +307,7 @@ int jugar(int carpeta, const std::string &juego, Salida &salida)
             fds[2].fd = STDOUT_FILENO;
         int espera = -1;
         if (!vivo)
-            espera = kDrenajeMs;
+            espera = std::min(kDrenajeMs, msHasta(salida.hasta));
         else if (gSenal && !matado)
             espera = msHasta(gPlazo);
         const int listos = poll(fds, 3, espera);
@@ -254,10 +315,12 @@ int jugar(int carpeta, const std::string &juego, Salida &salida)
             decir("cannot watch the game: %s", strerror(errno));
             kill(pid, SIGKILL);
         }
-        if (listos == 0 && !vivo)
+        if (!vivo && (listos == 0 || msHasta(salida.hasta) == 0))
             break;
-        if (leerSenales(vivo ? pid : 0) && vivo && waitpid(pid, &estado, WNOHANG) == pid)
+        if (leerSenales(vivo ? pid : 0) && vivo && waitpid(pid, &estado, WNOHANG) == pid) {
             vivo = false;
+            salida.hasta = dentroDe(kGraciaMs);
+        }
         if (vivo && gSenal && !matado && msHasta(gPlazo) == 0) {
             kill(pid, SIGKILL);
             matado = true;
@@ -278,24 +341,21 @@ int jugar(int carpeta, const std::string &juego, Salida &salida)
         }
     }
     close(tubo[0]);
-    if (vivo)
+    if (vivo) {
         waitpid(pid, &estado, 0);
+        salida.hasta = dentroDe(kGraciaMs);
+    }
     return estadoDe(estado);
 }
 
-// What is still unwritten goes on before the launcher ends; a signal meanwhile ends it at once.
+// What is still unwritten goes on before the launcher ends, for as long as the bound allows; a
+// signal meanwhile ends it at once.
 void vaciar(Salida &salida)
 {
     while (!salida.pendiente.empty() && !salida.cerrada) {
-        pollfd fds[2] = {{gSenales, POLLIN, 0}, {STDOUT_FILENO, POLLOUT, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+        if (!esperar(STDOUT_FILENO, POLLOUT, msHasta(salida.hasta)))
             return;
-        leerSenales(0);
-        acabarSiHuboSenal();
-        if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))
-            return;
-        if (fds[1].revents & POLLOUT)
-            escribir(salida);
+        escribir(salida);
     }
 }
 
