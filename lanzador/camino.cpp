@@ -40,6 +40,19 @@ static std::string arriba(const std::string &carpeta)
     return barra == 0 || barra == std::string::npos ? "/" : carpeta.substr(0, barra);
 }
 
+// The components from here on that a ".." takes back out of the next one: a missing folder
+// that the path leaves at once is neither needed nor made.
+static size_t dejadaEnSeguida(const std::deque<std::string> &quedan)
+{
+    int hondo = 0;
+    for (size_t i = 0; i < quedan.size(); ++i) {
+        hondo += quedan[i] == ".." ? -1 : 1;
+        if (hondo < 0)
+            return i + 1;
+    }
+    return 0;
+}
+
 static bool deNadieMas(const struct stat &st)
 {
     return st.st_uid == getuid() || st.st_uid == 0;
@@ -103,6 +116,15 @@ Camino recorrer(const std::string &ruta)
         int siguiente = openat(fd, nombre.c_str(), kAbrir);
         bool hecha = false;
         if (siguiente < 0 && errno == ENOENT) {
+            if (const size_t dejar = dejadaEnSeguida(quedan)) {
+                quedan.erase(quedan.begin(), quedan.begin() + dejar);
+                continue;
+            }
+            struct stat st;
+            if (fstat(fd, &st) != 0)
+                return parar(c, fd, Tropiezo::entrar, errno, aqui);
+            if (!deNadieMas(st))
+                return parar(c, fd, Tropiezo::carpetaAjena, 0, aqui);
             if (mkdirat(fd, nombre.c_str(), kSoloMio) == 0)
                 hecha = true;
             else if (errno != EEXIST)
@@ -143,7 +165,7 @@ Camino recorrer(const std::string &ruta)
         close(fd);
         fd = siguiente;
         aqui = donde;
-        if (hecha && ultimo) {
+        if (hecha) {
             if (const int e = soloMia(fd))
                 return parar(c, fd, Tropiezo::hacer, e, donde);
         }

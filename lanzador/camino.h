@@ -4,8 +4,9 @@
 #include <string>
 
 // Why the walk stopped short, each with the path where it did. Its cases:
-//   a folder missing           made, mode 0700; the last one also without an ACL whatever a
-//                              default ACL above says
+//   a folder missing           made, mode 0700 and no ACL whatever the umask or a default ACL;
+//                              never inside a folder of another user's (carpetaAjena)
+//   a missing folder left at once by ".."   not made, walked past
 //   a link of the player's or, above the last component, of root's, in a folder that no one
 //   else may write or in a sticky one       followed, its target absolute or relative; a
 //                                           dangling one leads to folders made
@@ -22,6 +23,7 @@ enum class Tropiezo {
     enlaceExpuesto,     // a link there lies in a folder others may write
     demasiadosEnlaces,  // a loop of links, or too long a chain
     leerEnlace,         // a link could not be read (error)
+    carpetaAjena,       // a missing folder would go inside another user's folder
 };
 
 struct Camino {

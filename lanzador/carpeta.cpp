@@ -19,13 +19,20 @@ static const char kCarpetaJugador[] = "kiro";
 static const char kDatosLocales[] = ".local/share";
 static constexpr mode_t kEscribenOtros = S_IWGRP | S_IWOTH;
 
-// The base directory rules ask for an absolute XDG_DATA_HOME; any other is ignored.
+static std::string unir(std::string carpeta, const std::string &resto)
+{
+    while (!carpeta.empty() && carpeta.back() == '/')
+        carpeta.pop_back();
+    return carpeta + "/" + resto;
+}
+
+// The base directory rules ask for absolute paths; any other is ignored.
 bool rutaDeCarpeta(const char *xdgDataHome, const char *home, std::string &ruta)
 {
     if (xdgDataHome && xdgDataHome[0] == '/')
-        ruta = std::string(xdgDataHome) + "/" + kCarpetaJugador;
-    else if (home && *home)
-        ruta = std::string(home) + "/" + kDatosLocales + "/" + kCarpetaJugador;
+        ruta = unir(xdgDataHome, kCarpetaJugador);
+    else if (home && home[0] == '/')
+        ruta = unir(unir(home, kDatosLocales), kCarpetaJugador);
     else
         return false;
     return true;
@@ -142,27 +149,55 @@ Fallo enlazar(const Carpeta &c, const std::string &datos, const std::vector<std:
 // ---------------------------------------------------------------------------------------------
 // The words for each refusal
 
+// Errors the player can put right with a folder of their own; the rest (too many open files,
+// no memory, a failing disk) say enough by themselves.
+static bool delaCarpeta(int error)
+{
+    static const int kDeLaCarpeta[] = {EACCES, EPERM, EROFS, ENOTDIR, ENOENT, EEXIST, ELOOP, ENAMETOOLONG};
+    return std::find(std::begin(kDeLaCarpeta), std::end(kDeLaCarpeta), error) != std::end(kDeLaCarpeta);
+}
+
+static std::string porque(int error, const char *consejo)
+{
+    std::string s = std::string(" (") + strerror(error) + ")";
+    if (delaCarpeta(error))
+        s += std::string("; ") + consejo;
+    return s;
+}
+
 static const char kTuya[] = "set XDG_DATA_HOME to a folder of your own";
 static const char kEscribible[] = "set XDG_DATA_HOME to a folder you can write";
 
 static std::string delCamino(const Camino &k, const std::string &n)
 {
-    const std::string error = std::string(" (") + strerror(k.error) + ")";
+    const std::string hacer = "cannot make the folder for your high scores, " + n;
+    const std::string entrar = "cannot enter the folder for your high scores, " + n;
+    const std::string en = k.donde == n ? "" : ": " + k.donde;
     switch (k.tropiezo) {
     case Tropiezo::hacer:
+        return hacer + en + porque(k.error, kEscribible);
     case Tropiezo::enMedio:
-        return "cannot make the folder for your high scores, " + n + "; " + kEscribible + error;
+        return hacer + ": " + k.donde + " is not a folder; " + kEscribible;
+    case Tropiezo::carpetaAjena:
+        return hacer + ": " + k.donde + " belongs to another user, and nothing is made in another user's "
+               "folder; start the game as that user, or " + kTuya;
     case Tropiezo::enlaceAjeno:
+        if (k.donde == n)
+            return "your game folder " + n + " is a link that belongs to another user; " + kTuya;
+        return "the link " + k.donde + " belongs to another user, and it lies on the way to your game folder " + n +
+               "; " + kTuya;
     case Tropiezo::enlaceExpuesto:
-        return "your game folder " + n + " belongs to another user; " + kTuya;
+        return "the link " + k.donde + ", on the way to your game folder " + n + ", lies in a folder others can "
+               "write, so anyone could have put it there; " + kTuya;
     case Tropiezo::demasiadosEnlaces:
+        return entrar + ": too many links on the way, the last at " + k.donde + "; " + kTuya;
     case Tropiezo::leerEnlace:
-        return "cannot enter the folder for your high scores, " + n + "; " + kTuya;
+        return entrar + ": cannot read the link " + k.donde + porque(k.error, kTuya);
     case Tropiezo::entrar:
     case Tropiezo::ninguno:
         break;
     }
-    return "cannot enter the folder for your high scores, " + n + "; " + kTuya + error;
+    return entrar + en + porque(k.error, kTuya);
 }
 
 std::string enPalabras(const Fallo &f, const Carpeta &c)
@@ -170,11 +205,12 @@ std::string enPalabras(const Fallo &f, const Carpeta &c)
     const std::string m = c.mostrada;
     switch (f.motivo) {
     case Motivo::sinCasa:
-        return "neither XDG_DATA_HOME nor HOME is set, so there is no folder for your high scores";
+        return "neither XDG_DATA_HOME nor HOME is set to an absolute path (" + describir("XDG_DATA_HOME") + ", " +
+               describir("HOME") + "), so there is no folder for your high scores";
     case Motivo::camino:
         return delCamino(f.camino, c.nombrada);
     case Motivo::mirar:
-        return "cannot look at the folder for your high scores, " + m;
+        return "cannot look at the folder for your high scores, " + m + porque(f.error, kTuya);
     case Motivo::instalada:
         return "your game folder " + m + " is the installed game's own folder; set XDG_DATA_HOME to another folder";
     case Motivo::ajena:
@@ -185,7 +221,7 @@ std::string enPalabras(const Fallo &f, const Carpeta &c)
         return "your game folder " + m + " holds a folder named " + f.archivo + " where the game's file goes; "
                "move it away";
     case Motivo::colocar:
-        return "cannot place the game's files in " + m + "; it must be a folder you can write (" + strerror(f.error) + ")";
+        return "cannot place the game's files in " + m + porque(f.error, "it must be a folder you can write");
     case Motivo::ninguno:
         break;
     }

@@ -9,7 +9,7 @@
 // Why the player's folder cannot be used, each worded by enPalabras.
 enum class Motivo {
     ninguno,
-    sinCasa,         // neither an absolute XDG_DATA_HOME nor HOME is set
+    sinCasa,         // neither XDG_DATA_HOME nor HOME is an absolute path
     camino,          // the walk stopped short, as Fallo::camino says
     mirar,           // the folder held could not be looked at (error)
     instalada,       // it is the installed game's own folder
@@ -35,7 +35,8 @@ struct Carpeta {
 
 bool rutaDeCarpeta(const char *xdgDataHome, const char *home, std::string &ruta);
                            // the player's folder for these values (null: unset): under an absolute
-                           // XDG_DATA_HOME, else under HOME's .local/share; false without either
+                           // XDG_DATA_HOME, else under an absolute HOME's .local/share; false when
+                           // neither is absolute
 Fallo abrirCarpeta(Carpeta &c, const std::string &datos);
                            // reaches the folder the environment names and holds it: the player's
                            // alone, and not DATOS, the installed files' folder

@@ -38,7 +38,7 @@ int main()
         std::string sonido = describir("SDL_AUDIODRIVER");
         if (puesta("AUDIODEV"))
             sonido += ", " + describir("AUDIODEV");
-        decir("kiro could not open a sound device (%s); to play without sound: %s", sonido.c_str(), kPistaMuda);
+        decir("the game could not open a sound device (%s); to play without sound: %s", sonido.c_str(), kPistaMuda);
     }
     return estado;
 }

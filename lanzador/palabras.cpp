@@ -6,16 +6,22 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 static void decirV(const char *formato, va_list args)
 {
-    char linea[1024];
-    int n = snprintf(linea, sizeof linea, "%s: ", kQuien);
-    vsnprintf(linea + n, sizeof linea - n - 1, formato, args);
-    n = static_cast<int>(strlen(linea));
-    linea[n++] = '\n';
-    if (write(STDERR_FILENO, linea, n) < 0) {
+    va_list copia;
+    va_copy(copia, args);
+    const int largo = vsnprintf(nullptr, 0, formato, copia);
+    va_end(copia);
+    std::string linea = std::string(kQuien) + ": ";
+    if (largo > 0) {
+        std::vector<char> texto(static_cast<size_t>(largo) + 1);
+        vsnprintf(texto.data(), texto.size(), formato, args);
+        linea.append(texto.data(), static_cast<size_t>(largo));
+    }
+    linea += '\n';
+    if (write(STDERR_FILENO, linea.data(), linea.size()) < 0) {
         // A closed or full standard error is no reason to stop.
     }
 }

@@ -10,7 +10,7 @@ constexpr int kEstadoSdl = 1;       // the game's own: SDL, the window or the mi
 constexpr int kEstadoPreparar = 3;  // the installed game or the player's folder is not usable
 
 __attribute__((format(printf, 1, 2))) void decir(const char *formato, ...);
-                                    // one line on standard error
+                                    // one line on standard error, however long, in one write
 [[noreturn]] __attribute__((format(printf, 2, 3))) void salir(int estado, const char *formato, ...);
                                     // that line, then the end with ESTADO
 

@@ -161,10 +161,10 @@ bool explicarVentana(const Salida &salida, const Video &video)
     if (ventanaAbierta(salida))
         return true;
     if (!video.delJugador && video.destino == Destino::wayland)
-        decir("kiro could not open its window on Wayland (%s): the SDL 1.2 it runs on may have no "
+        decir("the game could not open its window on Wayland (%s): the SDL 1.2 it runs on may have no "
               "Wayland driver (Debian 12's has none), and XWayland needs DISPLAY, which is unset",
               pantallas(video).c_str());
     else
-        decir("kiro could not open its window (%s); SDL's messages, if any, are above", pantallas(video).c_str());
+        decir("the game could not open its window (%s); SDL's messages, if any, are above", pantallas(video).c_str());
     return true;
 }

@@ -28,6 +28,13 @@ expect_links "$work/data/kiro" "$prefix/$data_subdir"
 run_bounded "${no_display[@]}" DISPLAY=:9999
 expect_eq "status with an unreachable display" "$status" 1
 
+# A DISPLAY far longer than a line is named whole, and the advice after it is not cut.
+long_display=:9999.$(printf '%02000d' 0)
+run_bounded "${no_display[@]}" DISPLAY="$long_display"
+expect_eq "status with a long unreachable display" "$status" 1
+expect_eq "the launcher's words for a long unreachable display" "$(cat "$work/err")" \
+    "kiro: no display reachable (DISPLAY=$long_display, WAYLAND_DISPLAY unset), so the game has no window to open; start it from a terminal on the desktop, or log in with ssh -X"
+
 # A Wayland display alone is asked for by name: one that cannot be reached, or an SDL that
 # cannot speak Wayland, ends the game at once too.
 run_bounded "${no_display[@]}" WAYLAND_DISPLAY=kiro-no-such-display

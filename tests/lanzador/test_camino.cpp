@@ -1,4 +1,4 @@
-// test_camino.cpp -- the walk to the player's folder, case by case, in a scratch tree whose path holds odd characters
+// test_camino.cpp -- the walk to the player's folder case by case, in a scratch tree whose path holds odd characters, and the words for each refusal
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "camino.h"
+#include "carpeta.h"
 #include "palabras.h"
 
 namespace {
@@ -69,6 +70,7 @@ struct CasoCamino {
     Tropiezo tropiezo;
     const char *donde;                      // reached or stopped at, below the tree
     bool hecha;
+    const char *ausente = "";               // what is not there afterwards: not made
 };
 
 void nada(const Arbol &) {}
@@ -139,6 +141,18 @@ const CasoCamino kCasos[] = {
     {"a dangling target: its folders are made",
      false, [](const Arbol &a) { a.enlace("dangling", "gone/deep"); }, "dangling/kiro", Tropiezo::ninguno,
      "gone/deep/kiro", true},
+    {"another user's folder on the way: nothing made in it",
+     true,
+     [](const Arbol &a) {
+         a.carpeta("theirs", 0777);
+         a.deOtro("theirs");
+     },
+     "theirs/share/kiro", Tropiezo::carpetaAjena, "theirs", false, "theirs/share"},
+    {"a missing folder left at once by ..", false, nada, "gone/../made/kiro", Tropiezo::ninguno, "made/kiro", true,
+     "gone"},
+    {"a missing folder left later by ..", false, nada, "gone/deeper/../../made/kiro", Tropiezo::ninguno, "made/kiro",
+     true, "gone"},
+    {"an existing folder left by ..", false, propia, "own/../own/kiro", Tropiezo::ninguno, "own/kiro", false},
     {"a file in the way", false, [](const Arbol &a) { a.archivo("file"); }, "file/kiro", Tropiezo::enMedio, "file",
      false},
     {"a file for the folder itself", false, [](const Arbol &a) { a.archivo("kiro"); }, "kiro", Tropiezo::enMedio,
@@ -172,6 +186,10 @@ TEST_P(Recorrido, Recorrer)
     EXPECT_EQ(c.tropiezo, caso.tropiezo);
     if (*caso.donde) {
         EXPECT_EQ(c.donde, arbol.en(caso.donde));
+    }
+    struct stat ausente;
+    if (*caso.ausente) {
+        EXPECT_NE(lstat(arbol.en(caso.ausente).c_str(), &ausente), 0) << caso.ausente << " was made";
     }
     EXPECT_EQ(c.hecha, caso.hecha);
     if (caso.tropiezo != Tropiezo::ninguno) {
@@ -214,6 +232,105 @@ TEST(Camino, UnaAclPorDefectoNoPasaALaCarpetaHecha)
     EXPECT_LT(fgetxattr(c.fd, "system.posix_acl_access", nullptr, 0), 0);
     EXPECT_LT(fgetxattr(c.fd, "system.posix_acl_default", nullptr, 0), 0);
     close(c.fd);
+}
+
+// Whatever the umask, every folder made is the player's to write, as the base directory rules
+// ask: under 0277 or 0222 mkdir alone would leave them 0500.
+TEST(Camino, CadaCarpetaHechaEs0700BajoCualquierUmask)
+{
+    for (mode_t mascara : {0277, 0222, 0077, 0}) {
+        Arbol arbol;
+        const mode_t antes = umask(mascara);
+        const Camino c = recorrer(arbol.en("data/share/kiro"));
+        umask(antes);
+        ASSERT_GE(c.fd, 0) << "umask " << std::oct << mascara;
+        close(c.fd);
+        for (const char *hecha : {"data", "data/share", "data/share/kiro"}) {
+            struct stat st;
+            ASSERT_EQ(stat(arbol.en(hecha).c_str(), &st), 0) << hecha;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << hecha << " under umask " << std::oct << mascara;
+        }
+    }
+}
+
+struct CasoRuta {
+    const char *xdgDataHome, *home;
+    const char *ruta;  // null: no folder
+};
+
+// The base directory rules: an absolute XDG_DATA_HOME, else ~/.local/share; a relative path is
+// ignored, as if unset.
+const CasoRuta kRutas[] = {
+    {"/data", "/home/p", "/data/kiro"},
+    {"/data/", "/home/p", "/data/kiro"},
+    {nullptr, "/home/p", "/home/p/.local/share/kiro"},
+    {"relative/data", "/home/p", "/home/p/.local/share/kiro"},
+    {nullptr, "/", "/.local/share/kiro"},
+    {nullptr, "/home/p/", "/home/p/.local/share/kiro"},
+    {"/", "/home/p", "/kiro"},
+    {nullptr, "relative", nullptr},
+    {"relative", "./home", nullptr},
+    {nullptr, nullptr, nullptr},
+};
+
+TEST(Carpeta, RutaDeLaCarpeta)
+{
+    for (const CasoRuta &caso : kRutas) {
+        std::string ruta;
+        const bool hay = rutaDeCarpeta(caso.xdgDataHome, caso.home, ruta);
+        const std::string que = std::string("XDG_DATA_HOME ") + (caso.xdgDataHome ? caso.xdgDataHome : "unset") +
+                                ", HOME " + (caso.home ? caso.home : "unset");
+        ASSERT_EQ(hay, caso.ruta != nullptr) << que;
+        if (hay) {
+            EXPECT_EQ(ruta, caso.ruta) << que;
+        }
+    }
+}
+
+struct CasoPalabras {
+    const char *nombre;
+    Fallo fallo;
+    const char *dice;     // in the line
+    const char *noDice;   // not in it ("" for nothing)
+};
+
+Fallo delCamino(Tropiezo t, int error, const char *donde)
+{
+    Fallo f;
+    f.motivo = Motivo::camino;
+    f.camino.tropiezo = t;
+    f.camino.error = error;
+    f.camino.donde = donde;
+    return f;
+}
+
+const CasoPalabras kPalabras[] = {
+    {"too many open files", delCamino(Tropiezo::entrar, EMFILE, "/d/kiro"), "(Too many open files)", "XDG_DATA_HOME"},
+    {"no room in the kernel", delCamino(Tropiezo::hacer, ENOMEM, "/d/kiro"), "cannot make the folder", "XDG_DATA_HOME"},
+    {"no permission", delCamino(Tropiezo::hacer, EACCES, "/d"), "set XDG_DATA_HOME to a folder you can write", ""},
+    {"another user's link on the way", delCamino(Tropiezo::enlaceAjeno, 0, "/d"),
+     "the link /d belongs to another user", "your game folder /d/kiro belongs"},
+    {"another user's link for the folder", delCamino(Tropiezo::enlaceAjeno, 0, "/d/kiro"),
+     "your game folder /d/kiro is a link that belongs to another user", ""},
+    {"a link anyone could have put there", delCamino(Tropiezo::enlaceExpuesto, 0, "/d"),
+     "lies in a folder others can write", ""},
+    {"another user's folder on the way", delCamino(Tropiezo::carpetaAjena, 0, "/home/other"),
+     "/home/other belongs to another user", ""},
+    {"a file on the way", delCamino(Tropiezo::enMedio, ENOTDIR, "/d"), "/d is not a folder", ""},
+};
+
+TEST(Carpeta, CadaRechazoEnUnaLinea)
+{
+    Carpeta c;
+    c.nombrada = c.mostrada = "/d/kiro";
+    for (const CasoPalabras &caso : kPalabras) {
+        const std::string linea = enPalabras(caso.fallo, c);
+        EXPECT_NE(linea.find(caso.dice), std::string::npos) << caso.nombre << ": " << linea;
+        if (*caso.noDice) {
+            EXPECT_EQ(linea.find(caso.noDice), std::string::npos) << caso.nombre << ": " << linea;
+        }
+        EXPECT_EQ(linea.find('\n'), std::string::npos) << caso.nombre;
+    }
 }
 
 }  // namespace
