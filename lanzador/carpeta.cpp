@@ -5,6 +5,7 @@
 #include "pasos.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -48,7 +49,7 @@ static Fallo fallo(Motivo m, int error = 0)
 
 // The folder held is the player's alone: theirs, and no one else may write in it (an ACL that
 // lets others write shows as the group's write bit, its mask). A second game in it would write
-// its table over the first one's.
+// its table over the first one's, so the folder is locked while this one runs.
 Fallo abrirCarpeta(Carpeta &c, const std::string &datos)
 {
     if (!rutaDeCarpeta(puesta("XDG_DATA_HOME"), puesta("HOME"), c.nombrada))
@@ -73,6 +74,9 @@ Fallo abrirCarpeta(Carpeta &c, const std::string &datos)
         return fallo(Motivo::ajena);
     if (st.st_mode & kEscribenOtros)
         return fallo(Motivo::escribenOtros);
+    // A file system without locks still gets its game.
+    if (flock(c.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return fallo(Motivo::ocupada);
     return Fallo();
 }
 
@@ -104,8 +108,8 @@ static Fallo enMedio(Motivo m, const std::string &archivo)
 
 // Each run-time file is a link into the installed folder, renewed when it leads elsewhere (an
 // upgrade, a move) by a fresh link renamed over it: nothing found under the name is opened,
-// followed or written through, a folder there is never entered or replaced, and a complete
-// folder needs no writing. maxi.pun is left alone.
+// followed or written through, a folder or a file there is the player's and is left as it is,
+// and a complete folder needs no writing. maxi.pun is left alone.
 Fallo enlazar(const Carpeta &c, const std::string &datos, const std::vector<std::string> &archivos)
 {
     paso("comprobada");
@@ -113,14 +117,14 @@ Fallo enlazar(const Carpeta &c, const std::string &datos, const std::vector<std:
         const std::string destino = datos + "/" + a;
         struct stat st;
         if (fstatat(c.fd, a.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISLNK(st.st_mode)) {
-                char ahora[PATH_MAX];
-                const ssize_t n = readlinkat(c.fd, a.c_str(), ahora, sizeof ahora);
-                if (n >= 0 && destino.compare(0, std::string::npos, ahora, n) == 0)
-                    continue;
-            } else if (S_ISDIR(st.st_mode)) {
+            if (S_ISDIR(st.st_mode))
                 return enMedio(Motivo::carpetaEnMedio, a);
-            }
+            if (!S_ISLNK(st.st_mode))
+                return enMedio(Motivo::archivoEnMedio, a);
+            char ahora[PATH_MAX];
+            const ssize_t n = readlinkat(c.fd, a.c_str(), ahora, sizeof ahora);
+            if (n >= 0 && destino.compare(0, std::string::npos, ahora, n) == 0)
+                continue;
         }
         std::string nuevo;
         int hecho;
@@ -217,9 +221,15 @@ std::string enPalabras(const Fallo &f, const Carpeta &c)
         return "your game folder " + m + " belongs to another user; " + kTuya;
     case Motivo::escribenOtros:
         return "your game folder " + m + " can be written by other users; take that away (chmod go-w) or " + kTuya;
+    case Motivo::ocupada:
+        return "another game is running in your game folder " + m + "; one game at a time keeps the high "
+               "scores, so this one does not start";
     case Motivo::carpetaEnMedio:
         return "your game folder " + m + " holds a folder named " + f.archivo + " where the game's file goes; "
                "move it away";
+    case Motivo::archivoEnMedio:
+        return "your game folder " + m + " holds a file named " + f.archivo + " where the game's link to its "
+               "installed file goes; it is left as it is: move it away";
     case Motivo::colocar:
         return "cannot place the game's files in " + m + porque(f.error, "it must be a folder you can write");
     case Motivo::ninguno:

@@ -15,7 +15,9 @@ enum class Motivo {
     instalada,       // it is the installed game's own folder
     ajena,           // it belongs to another user
     escribenOtros,   // others may write in it
+    ocupada,         // another game runs in it
     carpetaEnMedio,  // a folder stands under a game file's name
+    archivoEnMedio,  // a file that is no link stands under a game file's name
     colocar,         // a link could not be put in place (error)
 };
 
@@ -28,7 +30,7 @@ struct Fallo {
 };
 
 struct Carpeta {
-    int fd = -1;           // held
+    int fd = -1;           // held, and locked while this launcher runs
     std::string nombrada;  // as the player names it
     std::string mostrada;  // the same, with where its links lead
 };
@@ -39,9 +41,9 @@ bool rutaDeCarpeta(const char *xdgDataHome, const char *home, std::string &ruta)
                            // neither is absolute
 Fallo abrirCarpeta(Carpeta &c, const std::string &datos);
                            // reaches the folder the environment names and holds it: the player's
-                           // alone, and not DATOS, the installed files' folder
+                           // alone, not DATOS (the installed files' folder), no other game in it
 Fallo enlazar(const Carpeta &c, const std::string &datos, const std::vector<std::string> &archivos);
                            // links each of ARCHIVOS into DATOS, renewing a link that leads
-                           // elsewhere; a folder under their names is left as it is
+                           // elsewhere; nothing else under their names is touched
 std::string enPalabras(const Fallo &f, const Carpeta &c);
                            // the one line that tells the player what is wrong and what to do

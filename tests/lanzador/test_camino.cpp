@@ -6,6 +6,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -285,6 +287,69 @@ TEST(Carpeta, RutaDeLaCarpeta)
             EXPECT_EQ(ruta, caso.ruta) << que;
         }
     }
+}
+
+// The player's folder with the installed files beside it, and what stands under their names.
+struct CasoEnlace {
+    const char *nombre;
+    void (*preparar)(const Arbol &a);
+    Motivo motivo;
+};
+
+const CasoEnlace kEnlaces[] = {
+    {"none yet", nada, Motivo::ninguno},
+    {"a link that leads elsewhere", [](const Arbol &a) { a.enlace("kiro/nave.png", "/old/nave.png"); },
+     Motivo::ninguno},
+    {"the player's own file", [](const Arbol &a) { a.archivo("kiro/nave.png"); }, Motivo::archivoEnMedio},
+    {"the player's own folder", [](const Arbol &a) { a.carpeta("kiro/nave.png"); }, Motivo::carpetaEnMedio},
+};
+
+TEST(Carpeta, EnlazarNoDestruyeLoDelJugador)
+{
+    for (const CasoEnlace &caso : kEnlaces) {
+        Arbol arbol;
+        arbol.carpeta("datos");
+        arbol.archivo("datos/nave.png");
+        arbol.carpeta("kiro");
+        caso.preparar(arbol);
+        struct stat antes;
+        ASSERT_EQ(lstat(arbol.en("kiro/nave.png").c_str(), &antes) == 0 || errno == ENOENT, true);
+        Carpeta c;
+        c.fd = open(arbol.en("kiro").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        c.nombrada = c.mostrada = arbol.en("kiro");
+        const Fallo f = enlazar(c, arbol.en("datos"), {"nave.png"});
+        EXPECT_EQ(f.motivo, caso.motivo) << caso.nombre;
+        char destino[PATH_MAX];
+        const ssize_t n = readlink(arbol.en("kiro/nave.png").c_str(), destino, sizeof destino);
+        if (caso.motivo == Motivo::ninguno) {
+            EXPECT_EQ(std::string(destino, std::max<ssize_t>(n, 0)), arbol.en("datos/nave.png")) << caso.nombre;
+        } else {
+            struct stat despues;
+            ASSERT_EQ(lstat(arbol.en("kiro/nave.png").c_str(), &despues), 0) << caso.nombre;
+            EXPECT_EQ(despues.st_ino, antes.st_ino) << caso.nombre << ": replaced";
+            EXPECT_EQ(f.archivo, "nave.png") << caso.nombre;
+            EXPECT_NE(enPalabras(f, c).find("named nave.png"), std::string::npos) << enPalabras(f, c);
+        }
+        close(c.fd);
+    }
+}
+
+// A second game in one folder would write its table over the first one's.
+TEST(Carpeta, UnJuegoALaVezPorCarpeta)
+{
+    Arbol arbol;
+    setenv("XDG_DATA_HOME", arbol.base.c_str(), 1);
+    Carpeta primera, segunda;
+    ASSERT_EQ(abrirCarpeta(primera, arbol.en("datos")).motivo, Motivo::ninguno);
+    const Fallo f = abrirCarpeta(segunda, arbol.en("datos"));
+    EXPECT_EQ(f.motivo, Motivo::ocupada);
+    EXPECT_NE(enPalabras(f, segunda).find("another game is running"), std::string::npos);
+    close(segunda.fd);
+    close(primera.fd);
+    Carpeta tercera;
+    EXPECT_EQ(abrirCarpeta(tercera, arbol.en("datos")).motivo, Motivo::ninguno) << "the lock outlived the game";
+    close(tercera.fd);
+    unsetenv("XDG_DATA_HOME");
 }
 
 struct CasoPalabras {
