@@ -43,10 +43,15 @@ void salir(int estado, const char *formato, ...)
     exit(estado);
 }
 
+bool conValor(const char *valor)
+{
+    return valor != nullptr && *valor != '\0';
+}
+
 const char *puesta(const char *nombre)
 {
     const char *v = getenv(nombre);
-    return v && *v ? v : nullptr;
+    return conValor(v) ? v : nullptr;
 }
 
 // The SDL settings the launcher reads as the player's choice, or sets itself. An empty one is no

@@ -14,9 +14,10 @@ __attribute__((format(printf, 1, 2))) void decir(const char *formato, ...);
 [[noreturn]] __attribute__((format(printf, 2, 3))) void salir(int estado, const char *formato, ...);
                                     // that line, then the end with ESTADO
 
+bool conValor(const char *valor);  // the one rule for a variable: set when it holds a value; null
+                                    // (unset) or empty is no choice of the player's
 const char *puesta(const char *nombre);
-                                    // the variable's value when it holds one; null when it is
-                                    // unset or empty, which is no choice of the player's
+                                    // the variable's value when it holds one, else null
 void olvidarVacias();               // takes the empty SDL choices out of the environment, so
                                     // the game's SDL reads them as unset too
 std::string citar(const std::string &valor);

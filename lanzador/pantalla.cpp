@@ -20,11 +20,10 @@ static constexpr int kEsperaTcpMs = 2000;
 
 Video videoDe(const char *videoDriver, const char *display, const char *waylandDisplay)
 {
-    auto puesto = [](const char *v) { return v != nullptr && *v != '\0'; };
-    const bool x = puesto(display), wayland = puesto(waylandDisplay);
+    const bool x = conValor(display), wayland = conValor(waylandDisplay);
     // A driver named, or a list of them to try in turn, is the player's; only a plain x11 is
     // known to end where the X server's extensions tell the truth.
-    if (puesto(videoDriver))
+    if (conValor(videoDriver))
         return {true, true, strcasecmp(videoDriver, "x11") == 0 && x ? Destino::x11 : Destino::otro, nullptr};
     // Without a display SDL 1.2 falls back to a text-mode driver, and the game would run unseen.
     // With one kind of display alone SDL is asked for its driver, so a display that cannot be
