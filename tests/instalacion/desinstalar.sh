@@ -145,13 +145,17 @@ expect_contains "the uninstall's messages" "$work/uninstall.log" "Left in place,
 expect_eq "what is left beside the folder and the pipe" "$(cd "$odd_kinds" && find . | sort)" \
     "$(printf '%s\n' . ./share ./share/applications ./share/applications/kiro.desktop ./share/metainfo \
         ./share/metainfo/org.example.kiro.metainfo.xml)"
+# Their record stays while they are left, and goes once they are.
 rm -r "$odd_kinds"
+uninstall
+expect_eq "status of the uninstall once the folder and the pipe are gone" "$status" 0
+expect_contains "the uninstall's messages" "$work/uninstall.log" "Already gone: $desktop"
 
 # A record cut short by a full disk, or changed in an editor, is refused whole: nothing of the
 # install is removed, and once the record is whole again the uninstall takes it all away.
 whole=$work/$odd_folder/whole
 install_into "$whole"
-records=("$build_dir"/install_records/*.cmake)
+records=("$build_dir"/install_records/*.record)
 expect_eq "records of one install" "${#records[@]}" 1
 record=${records[0]}
 expect_eq "mode of the record" "$(stat -c %a "$record")" 644
