@@ -11,8 +11,9 @@ work=$(mktemp -d)
 cleanups=()
 on_exit() {
     local c
+    # One cleanup that fails does not keep the others from running.
     for c in "${cleanups[@]}"; do
-        eval "$c"
+        eval "$c" || true
     done
     rm -rf "$work"
 }

@@ -55,6 +55,16 @@ for character in ';' '\'; do
     expect_contains "the refused install's message" "$(flatten "$work/install.log")" "holds a '$character'"
     [ ! -e "$refused" ] && [ ! -e "$work/refused" ] || fail "the install refused for a '$character' copied something"
 done
+# Nor does a prefix that CMake would change: it drops the spaces, tabs and carriage returns at the
+# end of the prefix given, and single quotes around it.
+for given in "$work/space " "$work/tab"$'\t' "'$work/quoted'"; do
+    status=0
+    cmake --install "$build_dir" --prefix "$given" >"$work/install.log" 2>&1 || status=$?
+    [ "$status" -ne 0 ] || fail "an install into '$given' went ahead"
+    expect_contains "the refused install's message" "$(flatten "$work/install.log")" "not into the prefix as given"
+done
+[ ! -e "$work/space" ] && [ ! -e "$work/tab" ] && [ ! -e "$work/quoted" ] ||
+    fail "an install into a prefix CMake changes copied something: $(ls "$work")"
 uninstall
 expect_eq "status of the uninstall after a refused install" "$status" 0
 [ ! -e "$again" ] || fail "the uninstall after a refused install left the last install: $(find "$again")"
