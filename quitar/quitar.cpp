@@ -1,6 +1,6 @@
 // quitar.cpp -- kiro-quitar: removes one thing an install put in place, reached by descriptor and through no link
 //
-// The uninstall (cmake/uninstall.cmake) runs it once for each entry of an install's record:
+// The uninstall (cmake/scripts/uninstall.cmake) runs it once for each entry of an install's record:
 //
 //     kiro-quitar archivo RUTA SHA256    a plain file, while its contents have that checksum
 //     kiro-quitar enlace RUTA DESTINO    a symbolic link, while it leads to DESTINO

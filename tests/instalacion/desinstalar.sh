@@ -214,7 +214,7 @@ if [ "$(id -u)" -eq 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups
     chown root "$owned/share/doc/kiro"
     status=0
     setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        cmake -DKIRO_BUILD_DIR="$build_dir" -P "$source_dir/cmake/uninstall.cmake" >"$work/uninstall.log" 2>&1 ||
+        cmake -DKIRO_BUILD_DIR="$build_dir" -P "$source_dir/cmake/scripts/uninstall.cmake" >"$work/uninstall.log" 2>&1 ||
         status=$?
     [ "$status" -ne 0 ] || fail "the uninstall that could not remove every file ended with status 0"
     expect_contains "the uninstall's messages" "$work/uninstall.log" \

@@ -5,7 +5,7 @@
 # a package owns is left and named too. A record stays, holding what is left, while any of its
 # files is. KIRO_BUILD_DIR is the build folder, which keeps the records.
 cmake_policy(VERSION 3.25)
-include("${CMAKE_CURRENT_LIST_DIR}/record.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../modules/record.cmake")
 if(NOT "$ENV{DESTDIR}" STREQUAL "")
   message(FATAL_ERROR "uninstall removes a real install only; unset DESTDIR")
 endif()

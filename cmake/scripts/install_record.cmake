@@ -4,7 +4,7 @@
 # of what the build installs. After each step the record is written anew, so an install that
 # fails part-way still leaves one of all it copied until then.
 cmake_policy(VERSION 3.25)
-include("${CMAKE_CURRENT_LIST_DIR}/record.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/../modules/record.cmake")
 include("${KIRO_BUILD_DIR}/install_paths.cmake")
 
 # CMake keeps the installed files in a list, whose items a ";" would split and a "\" could join,

@@ -29,7 +29,7 @@ kiro_bracket(KIRO_GIT_CODE "${GIT_EXECUTABLE}")
 kiro_bracket(KIRO_SOURCE_DIR_CODE "${CMAKE_SOURCE_DIR}")
 kiro_bracket(KIRO_BINARY_DIR_CODE "${CMAKE_BINARY_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/kiro-cpack.cmake)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/cpack.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/templates/cpack.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 include(CPack)
 
 # cpack writes the package's own members with the modes the umask gives; under 022 they are the

@@ -1,6 +1,8 @@
 # install.cmake -- installing kiro as a desktop game, and undoing that install
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/record.cmake)
+# What the build and the install run: scripts for `cmake -P` and for install(CODE) to include.
+set(KIRO_SCRIPTS_DIR ${CMAKE_SOURCE_DIR}/cmake/scripts)
 
 # The game reads these from its working directory; the launcher links them into the player's
 # folder, which also holds the high scores, so the installed copies stay read-only. They lie in
@@ -68,9 +70,9 @@ add_custom_command(OUTPUT ${KIRO_MAN_PAGE}
   COMMENT "Compressing the manual page" VERBATIM)
 add_custom_command(OUTPUT ${KIRO_CHANGELOG}.gz
   COMMAND ${CMAKE_COMMAND} -DNEWS=${CMAKE_SOURCE_DIR}/NEWS -DCHANGELOG=${KIRO_CHANGELOG}
-    "-DMAINTAINER=${KIRO_MAINTAINER}" -P ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
+    "-DMAINTAINER=${KIRO_MAINTAINER}" -P ${KIRO_SCRIPTS_DIR}/changelog.cmake
   COMMAND ${KIRO_GZIP} -9 -n -f ${KIRO_CHANGELOG}
-  DEPENDS ${CMAKE_SOURCE_DIR}/NEWS ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/NEWS ${KIRO_SCRIPTS_DIR}/changelog.cmake
   COMMENT "Writing the changelog from NEWS" VERBATIM)
 add_custom_target(documents ALL DEPENDS ${KIRO_MAN_PAGE} ${KIRO_CHANGELOG}.gz)
 
@@ -90,7 +92,7 @@ set(KIRO_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${KIRO_GAME_DIR} ${KIRO_DATA_DIR}
 # The code run by the install names its paths in bracket arguments, which take them as they are.
 kiro_bracket(KIRO_INSTALL_DIRS_CODE "${KIRO_INSTALL_DIRS}")
 kiro_bracket(KIRO_BUILD_DIR_CODE ${CMAKE_BINARY_DIR})
-kiro_bracket(KIRO_RECORD_SCRIPT_CODE ${CMAKE_SOURCE_DIR}/cmake/install_record.cmake)
+kiro_bracket(KIRO_RECORD_SCRIPT_CODE ${KIRO_SCRIPTS_DIR}/install_record.cmake)
 install(CODE "set(KIRO_INSTALL_DIRS ${KIRO_INSTALL_DIRS_CODE})
 set(KIRO_BUILD_DIR ${KIRO_BUILD_DIR_CODE})
 set(KIRO_RECORD_STEP before)
@@ -144,7 +146,7 @@ endforeach()
 if(KIRO_DEB)
   kiro_bracket(KIRO_DATA_DIR_CODE "${KIRO_DATA_DIR}")
   kiro_bracket(KIRO_FONT_PATH_CODE "${KIRO_FONT_PATH}")
-  kiro_bracket(KIRO_FONT_LINK_SCRIPT_CODE ${CMAKE_SOURCE_DIR}/cmake/font_link.cmake)
+  kiro_bracket(KIRO_FONT_LINK_SCRIPT_CODE ${KIRO_SCRIPTS_DIR}/font_link.cmake)
   install(CODE "set(KIRO_DATA_DIR ${KIRO_DATA_DIR_CODE})
 set(KIRO_FONT_PATH ${KIRO_FONT_PATH_CODE})
 include(${KIRO_FONT_LINK_SCRIPT_CODE})")
@@ -182,6 +184,6 @@ file(WRITE ${CMAKE_BINARY_DIR}/install_paths.cmake
 # place, prefix by prefix, and refuses after a staged (DESTDIR) install or a package build.
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DKIRO_BUILD_DIR=${CMAKE_BINARY_DIR}
-    -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+    -P ${KIRO_SCRIPTS_DIR}/uninstall.cmake
   COMMENT "Removing what the installs from this build folder put in place" VERBATIM)
 add_dependencies(uninstall kiro_quitar)
