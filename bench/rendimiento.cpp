@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iomanip>
@@ -17,12 +16,13 @@
 #include "glifo.h"
 #include "lienzo.h"
 #include "main.h"
+#include "sin_ventana.h"
 
 namespace {
 
 // The game's window and the run-time files of the build folder.
-constexpr int kAncho = 640, kAlto = 480, kBits = 32;
-constexpr int kBytesPantalla = kAncho * kAlto * (kBits / 8);
+constexpr int kAncho = kVentanaAncho, kAlto = kVentanaAlto;
+constexpr int kBytesPantalla = kAncho * kAlto * (kVentanaBits / 8);
 const std::string kFondo = std::string(ASSET_DIR) + "/nave0.jpg";
 const std::string kHoja = std::string(ASSET_DIR) + "/nave.png";
 
@@ -407,14 +407,8 @@ private:
 // The game's screen on SDL's dummy driver, with the pictures loaded and keyed as the game does.
 bool abrirPantalla()
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) == -1)
-        return false;
-    SCREEN_WIDTH = kAncho;
-    SCREEN_HEIGHT = kAlto;
-    screen = SDL_SetVideoMode(kAncho, kAlto, kBits, 0);
-    if (screen == nullptr)
+    controladoresFicticios(1);
+    if (!abrirSinVentana(SDL_INIT_VIDEO))
         return false;
     if (!load_files(kFondo.c_str(), kHoja.c_str(), nullptr))
         return false;

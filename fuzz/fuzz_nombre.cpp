@@ -51,36 +51,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int n = 0;
     for (size_t i = 0; i + kRegistro <= size && i / kRegistro < kEventosMax; i += kRegistro) {
         const int sym = (data[i + 1] | data[i + 2] << 8) % SDLK_LAST;
-        SDL_Event e = {};
+        SDL_Event e;
         switch (data[i] % kTipos) {
         case 0:
-            pushSoltar(sym);
+            e = cola::suelta(sym);
             resultados[n++] = sym >= SDLK_a && sym <= SDLK_z ? sym - ('a' - 'A') : sym;
-            continue;
+            break;
         case 1:
-            e.type = SDL_KEYDOWN;
-            e.key.type = SDL_KEYDOWN;
-            e.key.state = SDL_PRESSED;
-            e.key.keysym.sym = static_cast<SDLKey>(sym);
+            e = cola::pulsa(sym);
             break;
         case 2:
-            e.type = SDL_QUIT;
+            e = cola::evento(SDL_QUIT);
             resultados[n++] = kCierre;
             break;
         default:
-            e.type = SDL_MOUSEMOTION;
+            e = cola::evento(SDL_MOUSEMOTION);
             e.motion.x = static_cast<Uint16>(sym);
             break;
         }
-        pushEvento(e);
+        cola::encolar(e);
     }
     for (int i = 0; i < kFinales; ++i) {
-        pushSoltar(SDLK_RETURN);
+        cola::encolar(cola::suelta(SDLK_RETURN));
         resultados[n++] = SDLK_RETURN;
     }
 
     const char *nombre = inputc(kCampoX, kCampoY);
-    vaciarEventos();
+    cola::vaciar();
     if (strlen(nombre) > kNombreMax || nombreEsperado(resultados, n) != nombre)
         __builtin_trap();
     return 0;

@@ -85,12 +85,12 @@ void probarTabla(const uint8_t *data, size_t size, int32_t score)
     memcpy(antes, puntosMax, sizeof antes);
     memcpy(nombresAntes, nombresMax, sizeof nombresAntes);
     for (int i = 0; i < kPurgaCampo; ++i)
-        pushSoltar(SDLK_SPACE);
+        cola::encolar(cola::suelta(SDLK_SPACE));
     for (const char *c = kTeclas; *c; ++c)
-        pushSoltar(*c);
-    pushSoltar(SDLK_RETURN);
+        cola::encolar(cola::suelta(*c));
+    cola::encolar(cola::suelta(SDLK_RETURN));
     puntuar(score);
-    vaciarEventos();
+    cola::vaciar();
 
     imagenTabla(tabla);
     if (!entra) {

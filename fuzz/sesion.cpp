@@ -1,4 +1,4 @@
-// sesion.cpp -- the headless SDL session the fuzzers share: screen, font, a scratch folder, pushed keys
+// sesion.cpp -- the fuzzers' session: the headless game screen with the build's font, in a scratch folder, its pauses free
 #include "sesion.h"
 
 #include <cstdio>
@@ -9,7 +9,6 @@
 #include "SDL_ttf.h"
 #include "lienzo.h"
 
-static constexpr int kAncho = 640, kAlto = 480, kBits = 32;
 static constexpr int kTamLetra = 20;
 static char carpeta[64];
 
@@ -38,42 +37,16 @@ static bool crearCarpeta()
 
 void abrirSesion()
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) == -1 || TTF_Init() == -1) {
+    controladoresFicticios(1);
+    if (!abrirSinVentana(SDL_INIT_VIDEO)) {
         fprintf(stderr, "SDL: %s\n", SDL_GetError());
         abort();
     }
-    SCREEN_WIDTH = kAncho;
-    SCREEN_HEIGHT = kAlto;
-    screen = SDL_SetVideoMode(kAncho, kAlto, kBits, 0);
     font = TTF_OpenFont(ASSET_DIR "/letra.ttf", kTamLetra);
     // The table's file is read and written in the working folder.
-    if (screen == nullptr || font == nullptr || !crearCarpeta() || chdir(carpeta) != 0) {
+    if (font == nullptr || !crearCarpeta() || chdir(carpeta) != 0) {
         fprintf(stderr, "cannot set up the session: %s\n", SDL_GetError());
         abort();
     }
     atexit(borrarCarpeta);
-}
-
-bool pushEvento(const SDL_Event &e)
-{
-    SDL_Event copia = e;
-    return SDL_PushEvent(&copia) == 0;
-}
-
-bool pushSoltar(int32_t sym)
-{
-    SDL_Event e = {};
-    e.type = SDL_KEYUP;
-    e.key.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    e.key.keysym.sym = static_cast<SDLKey>(sym);
-    return pushEvento(e);
-}
-
-void vaciarEventos()
-{
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
 }

@@ -1,12 +1,6 @@
-// sesion.h -- the headless SDL session the fuzzers share: screen, font, a scratch folder, pushed keys
+// sesion.h -- the fuzzers' session: the headless game screen with the build's font, in a scratch folder, its pauses free
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-#include "SDL.h"
+#include "sin_ventana.h"
 
 void abrirSesion();                  // dummy 640x480x32 screen, the font, a scratch working folder
-bool pushEvento(const SDL_Event &e); // queues one event; false when SDL's queue is full
-bool pushSoltar(int32_t sym);        // queues the release of a key
-void vaciarEventos();                // drops whatever is still queued

@@ -1,4 +1,4 @@
-// pantalla.h -- a headless SDL session with the game's 640x480x32 screen, for the tests
+// pantalla.h -- the tests' fixture on the headless game screen: stand-in art, pixel checks, the world emptied, keys queued
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "glifo.h"
 #include "lienzo.h"
 #include "main.h"
+#include "sin_ventana.h"
 
 // One cell of the stand-in sprite sheet below: its rectangle in the sheet, its solid colour and
 // the one pixel of it, (kx, ky) from its corner, left in the key colour to show transparency.
@@ -70,18 +71,11 @@ inline void mundoVacio()
 // SDL stays up for the whole test process (every test runs in a process of its own).
 class Pantalla : public ::testing::Test {
 protected:
-    static constexpr int kW = 640, kH = 480;
+    static constexpr int kW = kVentanaAncho, kH = kVentanaAlto;
 
     void SetUp() override
     {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-            ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_AUDIO), 0) << SDL_GetError();
-            ASSERT_EQ(TTF_Init(), 0);
-        }
-        SCREEN_WIDTH = kW;
-        SCREEN_HEIGHT = kH;
-        screen = SDL_SetVideoMode(kW, kH, 32, 0);
-        ASSERT_NE(screen, nullptr) << SDL_GetError();
+        ASSERT_TRUE(abrirSinVentana(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_AUDIO)) << SDL_GetError();
         SDL_FillRect(screen, nullptr, 0);
     }
 
@@ -226,25 +220,10 @@ protected:
 // ---- Events in SDL's queue, as the keyboard and the window would send them ----
 namespace cola {
 
-// An event of the given type; key events carry the key symbol.
-inline SDL_Event evento(Uint8 tipo, int sym = 0)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = tipo;
-    if (tipo == SDL_KEYDOWN || tipo == SDL_KEYUP) {
-        e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = static_cast<SDLKey>(sym);
-    }
-    return e;
-}
-inline SDL_Event suelta(int sym) { return evento(SDL_KEYUP, sym); }
-inline SDL_Event pulsa(int sym) { return evento(SDL_KEYDOWN, sym); }
-
 inline void empujar(std::initializer_list<SDL_Event> eventos)
 {
     for (SDL_Event e : eventos)
-        EXPECT_EQ(SDL_PushEvent(&e), 0) << "SDL's queue is full";
+        EXPECT_TRUE(encolar(e)) << "SDL's queue is full";
 }
 
 // Key releases, in order.
@@ -259,13 +238,6 @@ inline int pendientes()
 {
     SDL_Event e[128];
     return SDL_PeepEvents(e, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
-}
-
-inline void vaciar()
-{
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
 }
 
 // The name field throws away the first ten releases it finds (what is left over from the game):

@@ -9,7 +9,8 @@
 #                              video mode
 #   juego, juego_lienzo        the three units with either layer and the program's entry renamed
 #                              kiro_main, so that a test, a benchmark or a fuzzer can call every
-#                              function
+#                              function, with the game's screen on SDL's dummy drivers for them
+#                              (tests/sin_ventana.h)
 # The libraries hold the program's own objects of lienzo and glifo, so only main.cpp is compiled
 # twice. OPTIONS compile all of them and whatever links juego or juego_lienzo; MAIN_OPTIONS
 # main.cpp alone.
@@ -24,7 +25,8 @@ function(kiro_game_units)
   add_library(lienzo_juego${s} OBJECT EXCLUDE_FROM_ALL ${src}/lienzo.cpp)
   target_compile_definitions(lienzo_juego${s} PRIVATE LIENZO_WM_TOGGLE)
   add_library(glifo${s} OBJECT EXCLUDE_FROM_ALL ${src}/glifo.cpp)
-  foreach(unit main lienzo lienzo_juego glifo kiro_main)
+  add_library(sin_ventana${s} OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/sin_ventana.cpp)
+  foreach(unit main lienzo lienzo_juego glifo kiro_main sin_ventana)
     target_link_libraries(${unit}${s} PUBLIC PkgConfig::SDL)
     target_include_directories(${unit}${s} PUBLIC ${src})
     target_compile_options(${unit}${s} PRIVATE ${KIRO_OPTIONS})
@@ -37,8 +39,8 @@ function(kiro_game_units)
   set(layers lienzo_juego lienzo)
   foreach(library layer IN ZIP_LISTS libraries layers)
     add_library(${library}${s} STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:kiro_main${s}>
-      $<TARGET_OBJECTS:${layer}${s}> $<TARGET_OBJECTS:glifo${s}>)
-    target_include_directories(${library}${s} PUBLIC ${src})
+      $<TARGET_OBJECTS:${layer}${s}> $<TARGET_OBJECTS:glifo${s}> $<TARGET_OBJECTS:sin_ventana${s}>)
+    target_include_directories(${library}${s} PUBLIC ${src} ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${library}${s} PUBLIC PkgConfig::SDL)
     target_compile_options(${library}${s} PUBLIC ${KIRO_OPTIONS})
   endforeach()
