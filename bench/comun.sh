@@ -3,8 +3,6 @@
 
 KIRO=$BUILD/kiro
 RELOJ=$BUILD/bench/libkiro_reloj.so
-RUNTIME_FILES=(nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav avolver.wav aover.wav
-               ainit.wav abeep.wav)
 
 fail() {
     echo "$SCRIPT: $*" >&2
@@ -12,6 +10,7 @@ fail() {
 }
 [ -x "$KIRO" ] && [ -f "$RELOJ" ] ||
     fail "no kiro or bench/libkiro_reloj.so in $BUILD; bench/run.sh builds them"
+mapfile -t RUNTIME_FILES <"$BUILD/runtime_files.txt"   # as CMake lists them
 
 WORK=$(mktemp -d)
 LOG=$WORK/reloj.log

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 static const char kPrograma[] = "kiro";
 
@@ -29,18 +29,8 @@ static bool realPath(const std::string &ruta, std::string &real)
     return true;
 }
 
-static std::vector<std::string> archivosDelJuego()
-{
-    std::vector<std::string> v;
-    const std::string todos = KIRO_ARCHIVOS;
-    for (size_t i = 0; i < todos.size();) {
-        const size_t fin = std::min(todos.find(' ', i), todos.size());
-        if (fin > i)
-            v.push_back(todos.substr(i, fin - i));
-        i = fin + 1;
-    }
-    return v;
-}
+// The run-time files as the install lays them out, listed by CMake: "nave0.jpg", "nave.png", ...
+static const char *const kArchivos[] = {KIRO_ARCHIVOS};
 
 // The installed folders are found from the launcher's own, so a staged or moved install works.
 Instalado buscarInstalado()
@@ -58,7 +48,7 @@ Instalado buscarInstalado()
               KIRO_A_DATOS, aqui.c_str());
     }
     i.juego = juegos + "/" + kPrograma;
-    i.archivos = archivosDelJuego();
+    i.archivos.assign(std::begin(kArchivos), std::end(kArchivos));
     for (const std::string &a : i.archivos) {
         const std::string ruta = i.datos + "/" + a;
         struct stat st;

@@ -8,8 +8,7 @@ JOURNEY=$(basename "$0" .sh)
 KIRO=$BUILD/kiro
 HELPERS=$BUILD/tests/e2e
 ARTIFACTS=$HELPERS/artifacts/$JOURNEY   # last screenshot and outputs of a failed journey
-RUNTIME_FILES=(nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav avolver.wav aover.wav
-               ainit.wav abeep.wav)
+mapfile -t RUNTIME_FILES <"$BUILD/runtime_files.txt"   # as CMake lists them
 
 # The X screen is larger than the game so that full screen (the game centred on black) shows.
 ROOT_W=800 ROOT_H=600

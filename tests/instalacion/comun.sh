@@ -19,11 +19,11 @@ on_exit() {
 }
 trap on_exit EXIT
 
-# What the game reads from its working directory; the launcher links exactly these.
-runtime_files=(nave0.jpg nave.png letra.ttf acomer4.wav adisparo.wav amuerte.wav avolver.wav aover.wav
-               ainit.wav abeep.wav)
+# What the game reads from its working directory, which the launcher links exactly, and the
+# icon's sizes, as CMake lists them.
+mapfile -t runtime_files <"$build_dir/runtime_files.txt"
+mapfile -t icon_sizes <"$build_dir/icon_sizes.txt"
 data_subdir=share/games/kiro
-icon_sizes=(16 24 32 48 64 128 256)
 mixer_failure='Error SDL Mixer_Init:'
 retry_notice='no sound device could be opened'
 
