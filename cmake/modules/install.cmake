@@ -1,40 +1,9 @@
 # install.cmake -- installing kiro as a desktop game, and undoing that install
-include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/record.cmake)
 # What the build and the install run: scripts for `cmake -P` and for install(CODE) to include.
 set(KIRO_SCRIPTS_DIR ${CMAKE_SOURCE_DIR}/cmake/scripts)
-
-# The game reads its run-time files (KIRO_RUNTIME_FILES) from its working directory; the launcher
-# links them into the player's folder, which also holds the high scores, so the installed copies
-# stay read-only. They lie in share/games/kiro, apart from the player's folder even when the prefix
-# is ~/.local.
-set(KIRO_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/kiro)
-set(KIRO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/games/kiro)
 set(KIRO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(KIRO_PACKAGING_BUILD_DIR ${CMAKE_BINARY_DIR}/packaging)
-
-# How the launcher finds an installed folder: relative to its own when both lie under the
-# prefix, so DESTDIR staging and a moved prefix work; absolute when the layout puts one outside.
-function(kiro_path_from_bindir out_var dir)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${dir}")
-    cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" OUTPUT_VARIABLE path)
-  else()
-    file(RELATIVE_PATH path "/${CMAKE_INSTALL_BINDIR}" "/${dir}")
-  endif()
-  set(${out_var} "${path}" PARENT_SCOPE)
-endfunction()
-kiro_path_from_bindir(KIRO_LAUNCHER_TO_GAME "${KIRO_GAME_DIR}")
-kiro_path_from_bindir(KIRO_LAUNCHER_TO_DATA "${KIRO_DATA_DIR}")
-# The run-time files as the items of a C++ initializer list: "nave0.jpg","nave.png",...
-list(TRANSFORM KIRO_RUNTIME_FILES REPLACE "(.+)" "\"\\1\"" OUTPUT_VARIABLE KIRO_RUNTIME_FILES_LITERALS)
-list(JOIN KIRO_RUNTIME_FILES_LITERALS "," KIRO_RUNTIME_FILES_LITERALS)
-# kiro_launcher_layout(TARGET): the launcher TARGET finds the installed game as this install lays it.
-function(kiro_launcher_layout target)
-  target_compile_definitions(${target} PRIVATE KIRO_VERSION="${PROJECT_VERSION}"
-    KIRO_A_JUEGO="${KIRO_LAUNCHER_TO_GAME}" KIRO_A_DATOS="${KIRO_LAUNCHER_TO_DATA}"
-    KIRO_ARCHIVOS=${KIRO_RUNTIME_FILES_LITERALS})
-endfunction()
-kiro_launcher_layout(kiro_lanzador)
 
 # One list of keywords for the menu entry and the software centres.
 set(KIRO_KEYWORDS shooter arcade space ship)
