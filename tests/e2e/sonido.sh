@@ -4,6 +4,7 @@
 #   KIRO_SINK="format=float32le rate=48000" measures on another sink than PulseAudio's default
 #   16-bit one; KIRO_PLAY_SECONDS=60 plays on that long, firing and steering, and only measures.
 . "$(dirname "$0")/comun.sh"
+HOLD=   # the game plays on while the journey looks, its sound by the server's clock
 
 SERVER=${2:?usage: $0 BUILD_DIR pulseaudio|pipewire}
 SINK=kiro
