@@ -11,6 +11,9 @@
 //          gave exactly one shot sound, whole and at the run's level (a server's own gain,
 //          measured from the single beeps and shots, which must be near their files'); prints
 //          each press's key-to-sound delay
+//        oido oye SOUNDS RAW TIMES SINCE_MS shot|burst
+//          while graba records: succeeds once a shot's sound, or shots together, has been
+//          recorded from SINCE_MS on, fails while not
 //        oido prueba SOUNDS
 //          tries escucha's search on recordings made from the game's sounds: a run as played, at
 //          a server's gain, and runs with a burst of seven or nine or a sound cut short
@@ -50,7 +53,7 @@ constexpr double kFullScale = 32768;
 constexpr double kLeast = 0.4;
 constexpr double kLevel = 0.2;
 constexpr int kQuarters = 4;
-constexpr double kMostDelayMs = 1000;    // a bound for a sound that never came, not a pace
+constexpr double kMostDelayMs = 10000;   // as long as the journey waits for one: a bound, not a pace
 // One a second, each in a 4096-frame chunk, on a machine that may be busy.
 constexpr double kLeastBeepGapMs = 700, kMostBeepGapMs = 1600;
 constexpr double kLeastBurst = 2.5;      // a find this loud is several shots together
@@ -128,6 +131,9 @@ int graba(const std::string& raw_path, const std::string& times_path)
         std::fwrite(buffer, 1, static_cast<std::size_t>(got), raw);
         std::fprintf(times, "%lld %lld\n", bytes / (2 * kChannels),
                      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        // oye reads both while the journey plays.
+        std::fflush(raw);
+        std::fflush(times);
     }
     return std::fclose(raw) == 0 && std::fclose(times) == 0 ? 0 : 2;
 }
@@ -285,6 +291,30 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
+bool together(const Found& f)
+{
+    return f.sound == kShot && f.gain > kLeastBurst;
+}
+
+// The sounds in what is left of a recording, each taken away from it. Shots started on one
+// sample are found as one, as loud as they are many; what a server's resampler leaves of so loud
+// a sum within its length is its residue, not sounds of their own.
+std::vector<Found> heard_sounds(Signal& left, std::vector<Sound>& sounds)
+{
+    const std::vector<Found> found = find_sounds(left, sounds);
+    const std::size_t burst_span = sounds[kShot].wave.size();
+    const auto burst_beside = [&](const Found& f) {
+        return std::any_of(found.begin(), found.end(), [&](const Found& g) {
+            return together(g) && (f.at > g.at ? f.at - g.at : g.at - f.at) <= burst_span;
+        });
+    };
+    std::vector<Found> heard;
+    for (const Found& f : found)
+        if (f.sound != kShot || together(f) || !burst_beside(f))
+            heard.push_back(f);
+    return heard;
+}
+
 // A server may give every stream a gain of its own (PipeWire 1.4 plays these at 0.93 of their
 // files): the run's level is the median of its single beeps and shots, and shots found together
 // are counted against it.
@@ -292,7 +322,7 @@ double run_level(const std::vector<Found>& found)
 {
     std::vector<double> singles;
     for (const Found& f : found)
-        if (f.sound != kHit && f.gain <= kLeastBurst)
+        if (f.sound != kHit && !together(f))
             singles.push_back(f.gain);
     return singles.empty() ? 1 : median(singles);
 }
@@ -306,7 +336,7 @@ bool heard_as_played(std::vector<Sound>& sounds, Signal left, double first_ms, c
     // up its sink is not looked at.
     const double before = std::max(0.0, (played.started_ms - first_ms) / 1000 * kRate);
     std::fill(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(std::min<double>(before, left.size())), 0.0);
-    const std::vector<Found> found = find_sounds(left, sounds);
+    const std::vector<Found> merged = heard_sounds(left, sounds);
 
     bool good = true;
     auto wrong = [&good](const std::string& what) {
@@ -316,22 +346,9 @@ bool heard_as_played(std::vector<Sound>& sounds, Signal left, double first_ms, c
     std::vector<const Found*> beeps_found;
     int bursts_found = 0;
     std::vector<std::vector<const Found*>> shots(presses_ms.size());
-    // Shots started on one sample are found as one, as loud as they are many; what a server's
-    // resampler leaves of so loud a sum within its length is its residue, not sounds of their own.
-    const std::size_t burst_span = sounds[kShot].wave.size();
-    const auto burst_beside = [&](const Found& f) {
-        return std::any_of(found.begin(), found.end(), [&](const Found& g) {
-            return g.sound == kShot && g.gain > kLeastBurst && (f.at > g.at ? f.at - g.at : g.at - f.at) <= burst_span;
-        });
-    };
-    std::vector<Found> merged;
     std::vector<std::vector<double>> merged_levels;
-    for (const Found& f : found) {
-        if (f.sound == kShot && f.gain <= kLeastBurst && burst_beside(f))
-            continue;
-        merged.push_back(f);
+    for (const Found& f : merged)
         merged_levels.push_back(quarter_levels(left, sounds[f.sound], f));
-    }
     const double level = run_level(merged);
     std::printf("the run's level: %.3f of the files'\n", level);
     if (std::abs(level - 1) > kLevel)
@@ -403,6 +420,33 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
 {
     std::vector<Sound> sounds = read_sounds(folder);
     return heard_as_played(sounds, read_recording(raw), first_frame_us(times) / 1000, played) ? 0 : 1;
+}
+
+// 0 once the recording so far holds, started at since_ms or later, a shot's sound ("shot") or
+// shots together with as much again after them as they last, so that all a server's resampler
+// leaves of them is in too ("burst"); 1 while it does not. What came up to a shot's length
+// before since_ms is searched as well, so a sound that began before is taken for what it is.
+int oye(const std::string& folder, const std::string& raw, const std::string& times, double since_ms,
+        const std::string& what)
+{
+    if (what != "shot" && what != "burst") {
+        std::fprintf(stderr, "oido: oye waits for a shot or a burst, not %s\n", what.c_str());
+        return 2;
+    }
+    std::vector<Sound> sounds = read_sounds(folder);
+    const Signal all = read_recording(raw);
+    const std::size_t span = sounds[kShot].wave.size();
+    const double since = std::max(0.0, (since_ms - first_frame_us(times) / 1000) / 1000 * kRate);
+    const std::size_t from = std::min(all.size(), static_cast<std::size_t>(since) > span ? static_cast<std::size_t>(since) - span : 0);
+    Signal left(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    for (const Found& f : heard_sounds(left, sounds)) {
+        const std::size_t at = from + f.at;
+        if (f.sound != kShot || static_cast<double>(at) < since)
+            continue;
+        if (what == "shot" ? !together(f) : together(f) && at + 2 * span <= all.size())
+            return 0;
+    }
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -599,6 +643,8 @@ int main(int argc, char** argv)
             played.presses_ms.push_back(std::atof(argv[i]));
         return escucha(argv[2], argv[3], argv[4], played);
     }
+    if (mode == "oye" && argc == 7)
+        return oye(argv[2], argv[3], argv[4], std::atof(argv[5]), argv[6]);
     if (mode == "prueba" && argc == 3)
         return prueba(argv[2]);
     if (mode == "sonidos" && argc >= 3)
@@ -606,6 +652,7 @@ int main(int argc, char** argv)
     if (mode == "nivel" && argc == 5)
         return nivel(argv[2], argv[3], std::atof(argv[4]));
     std::fprintf(stderr, "usage: oido graba RAW TIMES | oido escucha SOUNDS RAW TIMES BEEPS BURST STARTED_MS PRESS_MS... |\n"
-                         "       oido prueba SOUNDS | oido sonidos WAV... | oido nivel RAW s16le|float32le RATE\n");
+                         "       oido oye SOUNDS RAW TIMES SINCE_MS shot|burst | oido prueba SOUNDS | oido sonidos WAV... |\n"
+                         "       oido nivel RAW s16le|float32le RATE\n");
     return 2;
 }
