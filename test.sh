@@ -3,6 +3,7 @@
 # Usage: ./test.sh [STAGE...]   (all stages by default: tests sanitizers fuzz soak compat fresh)
 #        ./test.sh --in-a-row N [STAGE...]   runs each journey of the stages N times in a row, never
 #          again on a failure, with no time limits, and counts how many passed on their first try
+#          (KIRO_IN_A_ROW_ONLY=REGEX keeps to the journeys whose names it matches)
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
@@ -118,7 +119,7 @@ journeys_in_a_row() {
         note "$(printf 'in a row: %-24s %2d passed, %2d failed, %2d skipped of %d, %ds a run' "$name" \
             "$passed" "$failed" "$skipped" "$RUNS" $(((SECONDS - started) / RUNS)))"
         failures=$((failures + failed))
-    done < <(ctest --test-dir "$dir" -N "$@" | sed -nE 's/^ *Test +#[0-9]+: //p')
+    done < <(ctest --test-dir "$dir" -N "$@" | sed -nE 's/^ *Test +#[0-9]+: //p' | grep -E "${KIRO_IN_A_ROW_ONLY:-.}")
     [ $failures -eq 0 ]
 }
 
