@@ -248,7 +248,8 @@ for stage in "${stages[@]}"; do
     took=$((SECONDS - started))
     [ -z "$detail" ] || echo "$stage: $result $detail"
     summary+=("$(printf '%-12s %-7s %3dm%02ds %s' "$stage" "$result" $((took / 60)) $((took % 60)) "$detail")")
-    while IFS= read -r line; do summary+=("             $line"); done <"$note.tests"
+    # A test skipped in several runs (--in-a-row) is listed once.
+    while IFS= read -r line; do summary+=("             $line"); done < <(awk '!seen[$0]++' "$note.tests")
 done
 
 echo "==== summary ===="
