@@ -38,12 +38,13 @@ STAGES=${KIRO_FRESH_STAGES:-tests}
 OWN_SUITE=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")   # the machine's own release
 CLONE=${KIRO_FRESH_CLONE:-"/root/a b'\$[1]ñ/kiro"}
 
+# Each line says when, so that the log shows where a trial's time goes.
 say() {
-    echo "fresh: $*"
+    echo "fresh: [$(date +%T)] $*"
 }
 
 skip() {
-    say "skipped: $*"
+    echo "fresh: skipped: $*"
     exit "$SKIPPED"
 }
 
@@ -279,7 +280,7 @@ for suite in "$@"; do
         unshare --mount --propagation private --pid --fork --kill-child --mount-proc \
         bash -c '. "$0" && try "$1"' "${BASH_SOURCE[0]}" "$suite" &
     TRIAL=$!
-    wait "$TRIAL" || failed+=("$suite")
+    if wait "$TRIAL"; then say "$suite: passed"; else failed+=("$suite"); fi
     TRIAL=
     clean_leftovers || failed+=("$suite (its system could not be removed)")
 done
