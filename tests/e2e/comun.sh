@@ -34,6 +34,7 @@ mkdir -p "$GAME_DIR"
 XVFB_PID= COMPOSITOR_PID= KIRO_PID= KIRO_STATUS=
 AUDIO_DRIVER=dummy   # SDL's sound driver for the game; a journey that listens sets its own
 ALSO_END=()          # other processes a journey starts, ended with the game and the X server
+ALSO_KEEP=()         # files of WORK a failed journey leaves behind beside its screenshot
 ORIGIN_X=0 ORIGIN_Y=0   # where the game's top-left corner is on the X screen
 
 # Whatever happened, the game and its display server go, and a failure leaves what it saw behind.
@@ -48,7 +49,7 @@ finish() {
     if [ "$status" -ne 0 ] && [ "$status" -ne "$SKIPPED" ]; then
         mkdir -p "$ARTIFACTS"
         [ -s "$SNAP" ] && convert "$SNAP" "$ARTIFACTS/last.png"
-        for f in stdout stderr expected.ppm xvfb.log compositor.log; do
+        for f in stdout stderr expected.ppm xvfb.log compositor.log "${ALSO_KEEP[@]}"; do
             [ -e "$WORK/$f" ] && cp -f "$WORK/$f" "$ARTIFACTS/"
         done
         echo "$JOURNEY: FAILED; last screenshot and outputs in $ARTIFACTS" >&2

@@ -23,6 +23,7 @@ export XDG_RUNTIME_DIR=$WORK/run HOME=$WORK/home
 export XDG_CONFIG_HOME=$HOME/.config PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
+ALSO_KEEP=(recording.raw times parecord.log pulseaudio.log dbus.log pipewire.log wireplumber.log pipewire-pulse.log)
 
 # serve NAME COMMAND...: one of the server's processes, in the background, its output kept.
 serve() {
@@ -144,7 +145,11 @@ heard() {
     until "$HELPERS/oido" oye "$BUILD" "$WORK/recording.raw" "$WORK/times" "$1" "$2"; do
         status=$?
         [ $status -eq 1 ] || fail "the recording cannot be searched (status $status)"
-        [ $SECONDS -lt $deadline ] || fail "no $2 heard $WAIT_SOUND s after the key"
+        if [ $SECONDS -ge $deadline ]; then
+            "$HELPERS/oido" escucha "$BUILD" "$WORK/recording.raw" "$WORK/times" "$BEEPS" "$BURST" "$started" \
+                "${presses[@]}" || true
+            fail "no $2 heard $WAIT_SOUND s after the key sent at $1, $(($(now_ms) - $1)) ms ago"
+        fi
         sleep "$POLL"
     done
 }
@@ -156,11 +161,10 @@ heard() {
 step "countdown, fire pressed through it"
 held=()
 for ((p = 0; p < HELD; p++)); do held+=(d); done
-sent=$(now_ms)
+sent=$(now_ms) presses=()
 start_game "${held[@]}"
 heard "$sent" burst
 step "shots"
-presses=()
 for ((p = 0; p < PRESSES; p++)); do
     presses+=("$(now_ms)")
     key F4 d
