@@ -139,7 +139,9 @@ start_kiro
 wait_title
 
 # heard SINCE_MS shot|burst: waits until the recording holds that sound, started at SINCE_MS or
-# later.
+# later. The game plays on meanwhile, so F4 sets the wave anew at every look: it is never near
+# the ship, and no death comes between a key and its sound. It makes no sound, and only takes
+# the shots off the screen.
 heard() {
     local deadline=$((SECONDS + WAIT_SOUND)) status
     until "$HELPERS/oido" oye "$BUILD" "$WORK/recording.raw" "$WORK/times" "$1" "$2"; do
@@ -148,22 +150,27 @@ heard() {
         if [ $SECONDS -ge $deadline ]; then
             "$HELPERS/oido" escucha "$BUILD" "$WORK/recording.raw" "$WORK/times" "$BEEPS" "$BURST" "$started" \
                 "${presses[@]}" || true
-            fail "no $2 heard $WAIT_SOUND s after the key sent at $1, $(($(now_ms) - $1)) ms ago"
+            fail "no $2 heard $WAIT_SOUND s after $1, $(($(now_ms) - $1)) ms ago"
         fi
+        key F4
         sleep "$POLL"
     done
 }
 
 # Fire pressed with the key that starts the game waits through the countdown and comes as the
-# burst in play's first pass. Each press after it waits until the one before is heard, so that
-# each sound lies between its key and the next, however late a server plays it; F4 with each
-# sets the wave anew, far from the ship, so that no death comes between a key and its sound.
+# burst in play's first pass, F4 after it. Each press after that waits until the one before is
+# heard, so that each sound lies between its key and the next, however late a server plays it.
+# Only what came since play began is searched for the burst: the beeps are a second before it.
 step "countdown, fire pressed through it"
 held=()
 for ((p = 0; p < HELD; p++)); do held+=(d); done
-sent=$(now_ms) presses=()
-start_game "${held[@]}"
-heard "$sent" burst
+presses=()
+start_game "${held[@]}" F4
+countdown_gone() {
+    ! countdown_dashes
+}
+wait_for "$WAIT_SCREEN" "play after the countdown" countdown_gone
+heard "$PREV_SNAP_START_MS" burst
 step "shots"
 for ((p = 0; p < PRESSES; p++)); do
     presses+=("$(now_ms)")
