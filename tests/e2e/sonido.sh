@@ -140,7 +140,7 @@ wait_title
 
 # heard SINCE_MS shot|burst: waits until the recording holds that sound, started at SINCE_MS or
 # later. The game plays on meanwhile, so F4 sets the wave anew at every look: it is never near
-# the ship, and no death comes between a key and its sound. It makes no sound, and only takes
+# the ship, and no death comes between a key and its sound. F4 makes no sound, and only takes
 # the shots off the screen.
 heard() {
     local deadline=$((SECONDS + WAIT_SOUND)) status
