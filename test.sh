@@ -51,7 +51,7 @@ note() {
 
 # note_skipped JUNIT: the tests CTest counted as skipped, each with the reason it printed: a
 # script's "skipped: REASON" (a part of a test that passed, too), GoogleTest's line after
-# "Skipped".
+# "Skipped", else the last line it printed.
 note_skipped() {
     local line
     while IFS= read -r line; do note "$line"; done < <(awk '
@@ -61,13 +61,16 @@ note_skipped() {
             return t
         }
         /<testcase / { name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
-                       skipped = 0; reasons = ""; next_is_reason = 0 }
+                       skipped = 0; reasons = ""; next_is_reason = 0; last = "" }
         /<skipped / { skipped = 1 }
+        { line = $0; sub(/.*<system-out>/, "", line); sub(/<\/system-out>.*/, "", line)
+          if (line != "" && line !~ /^[ \t]*<\/?(testcase|skipped)/) last = line }
         next_is_reason { reasons = reasons "; " unescape($0); next_is_reason = 0 }
         /: Skipped$/ { next_is_reason = 1 }
         /skipped: / { r = $0; sub(/.*skipped: /, "", r); reasons = reasons "; " unescape(r) }
         /<\/testcase>/ {
-            if (skipped) print "skipped: " unescape(name) ": " (reasons == "" ? "(no reason printed)" : substr(reasons, 3))
+            if (skipped && reasons == "") reasons = "; " (last == "" ? "(no reason printed)" : unescape(last))
+            if (skipped) print "skipped: " unescape(name) ": " substr(reasons, 3)
             else if (reasons != "") print "partly skipped: " unescape(name) ": " substr(reasons, 3)
         }' "$1")
 }
