@@ -480,7 +480,7 @@ constexpr Case kCases[] = {
     {"a burst of nine at 0.93", 0.93, 9, -1, 1, false},
     {"the third press's shot cut short", 0.93, kTrialBurst, kPressesAt + 2, 0.6, false},
     {"the second beep cut short", 0.93, kTrialBurst, kBeepsAt + 1, 0.5, false},
-    {"the burst cut short", 0.93, kTrialBurst, kBurstAt, 0.7, false},
+    {"the burst cut short", 0.93, kTrialBurst, kBurstAt, 0.5, false},
     {"every sound at 0.7 of its file", 0.7, kTrialBurst, -1, 1, false},
 };
 
