@@ -139,10 +139,11 @@ build_sanitized() {
     cmake --build build-asan -j "$JOBS"
 }
 
-# AddressSanitizer and UndefinedBehaviorSanitizer over the unit tests and one journey.
+# AddressSanitizer and UndefinedBehaviorSanitizer over the unit tests and one journey; the tests'
+# own tools (label tool), which use no SDL, run in the tests stage alone.
 stage_sanitizers() {
     build_sanitized
-    sanitized tests_in build-asan -j "$JOBS" -LE 'e2e|install'
+    sanitized tests_in build-asan -j "$JOBS" -LE 'e2e|install|tool'
     sanitized journeys build-asan -R "^e2e\.${SANITIZED_JOURNEY}\$"
 }
 
@@ -172,7 +173,7 @@ stage_compat() {
     kiro_compat_cmake build-compat -DKIRO_TESTS=ON
     cmake --build build-compat -j "$JOBS"
     kiro_compat_linked build-compat/kiro || { echo "build-compat/kiro is not on the private SDL" >&2; return 1; }
-    tests_in build-compat -j "$JOBS" -LE 'e2e|install'
+    tests_in build-compat -j "$JOBS" -LE 'e2e|install|tool'
     journeys build-compat -R "^e2e\.(${COMPAT_JOURNEYS})\$"
 }
 
