@@ -4,6 +4,7 @@
 #   KIRO_SINK="format=float32le rate=48000" measures on another sink than PulseAudio's default
 #   16-bit one; KIRO_PLAY_SECONDS=60 plays on that long, firing and steering, and only measures.
 . "$(dirname "$0")/comun.sh"
+HOLD=   # the game plays on while the journey looks, its sound by the server's clock
 
 SERVER=${2:?usage: $0 BUILD_DIR pulseaudio|pipewire}
 SINK=kiro
@@ -12,11 +13,9 @@ PLAY_SECONDS=${KIRO_PLAY_SECONDS:-0}
 WAIT_SERVER=20
 BEEPS=5          # the countdown's
 HELD=10          # presses of fire through the countdown: more than the mixer's eight channels
-HELD_GAP=0.25
 BURST=8          # shots that start on one sample when play resumes, one on each channel
-CYCLES=4         # of the wave set anew with F4, then two shots
-SHOT_GAP=0.6     # seconds between presses, more than a 4096-frame chunk and its jitter
-LAST_SOUND=1.5   # seconds for the last shot's sound to come before the game ends
+PRESSES=8        # of fire in play, each once the one before it is heard
+WAIT_SOUND=10    # seconds for a sound to be heard: a bound for one that never comes, not a pace
 
 # The server and its clients keep to a folder of the journey's: nothing of a user's session or
 # of another journey's server is reached, as root in a chroot too.
@@ -24,6 +23,7 @@ export XDG_RUNTIME_DIR=$WORK/run HOME=$WORK/home
 export XDG_CONFIG_HOME=$HOME/.config PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
+ALSO_KEEP=(recording.raw times parecord.log pulseaudio.log dbus.log pipewire.log wireplumber.log pipewire-pulse.log)
 
 # serve NAME COMMAND...: one of the server's processes, in the background, its output kept.
 serve() {
@@ -138,33 +138,45 @@ started=$(now_ms)
 start_kiro
 wait_title
 
-step "countdown, fire pressed through it"
-new_wave 0
-start_game
-for ((p = 0; p < HELD; p++)); do
-    key d
-    sleep "$HELD_GAP"
-done
-wait_countdown_end
+# heard SINCE_MS shot|burst: waits until the recording holds that sound, started at SINCE_MS or
+# later. The game plays on meanwhile, so F4 sets the wave anew at every look: it is never near
+# the ship, and no death comes between a key and its sound. F4 makes no sound, and only takes
+# the shots off the screen.
+heard() {
+    local deadline=$((SECONDS + WAIT_SOUND)) status
+    until "$HELPERS/oido" oye "$BUILD" "$WORK/recording.raw" "$WORK/times" "$1" "$2"; do
+        status=$?
+        [ $status -eq 1 ] || fail "the recording cannot be searched (status $status)"
+        if [ $SECONDS -ge $deadline ]; then
+            "$HELPERS/oido" escucha "$BUILD" "$WORK/recording.raw" "$WORK/times" "$BEEPS" "$BURST" "$started" \
+                "${presses[@]}" || true
+            fail "no $2 heard $WAIT_SOUND s after $1, $(($(now_ms) - $1)) ms ago"
+        fi
+        key F4
+        sleep "$POLL"
+    done
+}
 
-# A key pressed in the countdown waits for play, so the first comes once the countdown is gone.
-# F4 sets the wave anew before it can reach the ship, so that no death comes between a key and
-# its sound.
+# Fire pressed with the key that starts the game waits through the countdown and comes as the
+# burst in play's first pass, F4 after it. Each press after that waits until the one before is
+# heard, so that each sound lies between its key and the next, however late a server plays it.
+# Only what came since play began is searched for the burst: the beeps are a second before it.
+step "countdown, fire pressed through it"
+held=()
+for ((p = 0; p < HELD; p++)); do held+=(d); done
+presses=()
+start_game "${held[@]}" F4
 countdown_gone() {
     ! countdown_dashes
 }
 wait_for "$WAIT_SCREEN" "play after the countdown" countdown_gone
+heard "$PREV_SNAP_START_MS" burst
 step "shots"
-presses=()
-for ((c = 0; c < CYCLES; c++)); do
-    key F4
-    for s in 1 2; do
-        sleep "$SHOT_GAP"
-        presses+=("$(now_ms)")
-        key d
-    done
+for ((p = 0; p < PRESSES; p++)); do
+    presses+=("$(now_ms)")
+    key F4 d
+    heard "${presses[p]}" shot
 done
-sleep "$LAST_SOUND"
 
 # Ordinary play for a measurement: fire four times a second, steering up and down; the enemies
 # ram the ship now and then, and fire pressed through the pause and the countdown after it comes
