@@ -1,0 +1,123 @@
+// sonido.cpp -- chooses how SDL reaches the sound server where that was measured to bring the sound sooner
+#include "sonido.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+static constexpr const char *kDriver = "SDL_AUDIODRIVER";
+static constexpr const char *kLatencia = "PULSE_LATENCY_MSEC";
+// PipeWire's own driver, and SDL's PulseAudio driver behind it should PipeWire not open: SDL
+// tries the names of the list in turn.
+static constexpr const char *kPipewireLuegoPulse = "pipewire,pulseaudio";
+// The server latency SDL's PulseAudio driver asks for on the layer: the key's sound 65 to 70 ms
+// sooner on PulseAudio on every layer (a 4,096-frame chunk is 186 ms at the game's 22,050 Hz).
+static constexpr const char *kLatenciaCorta = "15";
+
+static constexpr const char *kSocketPipewire = "pipewire-0";
+static constexpr const char *kSocketPulse = "/pulse/native";
+static constexpr const char *kPidPulse = "/pulse/pid";
+static constexpr const char *kProgramaPipewire = "pipewire";  // pipewire-pulse is a name of it
+
+CaminoSonido caminoSonido(const HechosSonido &hechos)
+{
+    CaminoSonido camino = {nullptr, nullptr};
+    if (hechos.driverDelJugador || hechos.latenciaDelJugador || hechos.pila.sdl12 != Sdl12::capa)
+        return camino;
+    // SDL 2 reaches PipeWire through its PulseAudio server unless told otherwise; SDL 3 takes
+    // PipeWire's own way by itself.
+    if (hechos.pipewire && hechos.pila.pipewire && hechos.pila.debajo == Debajo::sdl2)
+        camino.driver = kPipewireLuegoPulse;
+    else
+        camino.latencia = kLatenciaCorta;
+    return camino;
+}
+
+static bool definida(const char *valor)
+{
+    return valor != nullptr && valor[0] != '\0';
+}
+
+// True when a server listens on the socket at PATH; a connection to a local socket is answered
+// at once or refused.
+static bool escucha(const std::string &ruta)
+{
+    sockaddr_un direccion = {};
+    direccion.sun_family = AF_UNIX;
+    if (ruta.size() >= sizeof direccion.sun_path)
+        return false;
+    std::memcpy(direccion.sun_path, ruta.c_str(), ruta.size() + 1);
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0)
+        return false;
+    const bool si = connect(s, reinterpret_cast<sockaddr *>(&direccion), sizeof direccion) == 0;
+    close(s);
+    return si;
+}
+
+// The program of the process whose number the PulseAudio server wrote in its pid file.
+static std::string programaDelServidor(const std::string &pidArchivo)
+{
+    char texto[32] = {};
+    const int fd = open(pidArchivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return "";
+    const ssize_t n = read(fd, texto, sizeof texto - 1);
+    close(fd);
+    if (n <= 0)
+        return "";
+    const long pid = std::strtol(texto, nullptr, 10);
+    if (pid <= 0)
+        return "";
+    char programa[4096];
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t largo = readlink(exe.c_str(), programa, sizeof programa - 1);
+    if (largo <= 0)
+        return "";
+    const std::string ruta(programa, largo);
+    return ruta.substr(ruta.rfind('/') + 1);
+}
+
+bool pipewireSirve(const char *runtime, const char *pipewireRuntime, const char *pipewireRemote,
+                   const char *pulseServer)
+{
+    if (!definida(runtime))
+        return false;
+    // PipeWire's clients find its socket so: a remote named in full, or by name in its folder.
+    const std::string carpeta = definida(pipewireRuntime) ? pipewireRuntime : runtime;
+    const std::string nombre = definida(pipewireRemote) ? pipewireRemote : kSocketPipewire;
+    if (!escucha(nombre[0] == '/' ? nombre : carpeta + "/" + nombre))
+        return false;
+    // A desktop may run PipeWire for the screen beside a PulseAudio that plays the sound: only a
+    // PulseAudio server of PipeWire's own, at the place every client looks, shows it plays it.
+    const std::string pulse = std::string(runtime) + kSocketPulse;
+    if (definida(pulseServer) && pulseServer != pulse && pulseServer != "unix:" + pulse)
+        return false;
+    return programaDelServidor(std::string(runtime) + kPidPulse) == kProgramaPipewire;
+}
+
+HechosSonido leerHechosSonido(const Pila &pila)
+{
+    HechosSonido h = {};
+    h.driverDelJugador = std::getenv(kDriver) != nullptr;
+    h.latenciaDelJugador = std::getenv(kLatencia) != nullptr;
+    h.pila = pila;
+    if (!h.driverDelJugador && !h.latenciaDelJugador && pila.sdl12 == Sdl12::capa)
+        h.pipewire = pipewireSirve(std::getenv("XDG_RUNTIME_DIR"), std::getenv("PIPEWIRE_RUNTIME_DIR"),
+                                   std::getenv("PIPEWIRE_REMOTE"), std::getenv("PULSE_SERVER"));
+    return h;
+}
+
+CaminoSonido elegirSonido(const Pila &pila)
+{
+    const CaminoSonido camino = caminoSonido(leerHechosSonido(pila));
+    if (camino.driver)
+        setenv(kDriver, camino.driver, 0);
+    if (camino.latencia)
+        setenv(kLatencia, camino.latencia, 0);
+    return camino;
+}
