@@ -1,9 +1,12 @@
 // presentacion.cpp -- leaves OpenGL out of the frame's way to the screen where it could only be software
 #include "presentacion.h"
 
+#include "palabras.h"
+#include "supervisor.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -32,22 +35,8 @@ static constexpr const char *kExtensionDri3 = "DRI3";
 static constexpr const char *kExtensionDri2 = "DRI2";
 static constexpr const char *kExtensionNvGlx = "NV-GLX";
 
-static bool definida(const char *valor)
-{
-    return valor != nullptr && valor[0] != '\0';
-}
-
-Destino destinoDelVideo(const char *videoDriver, const char *display, const char *waylandDisplay)
-{
-    // A driver named, or a list of them to try in turn, is the player's; only a plain x11 is
-    // known to end where the X server's extensions tell the truth.
-    if (definida(videoDriver))
-        return strcasecmp(videoDriver, "x11") == 0 && definida(display) ? Destino::x11 : Destino::otro;
-    // SDL 2, and SDL 3 under it, try X11 before Wayland.
-    if (definida(display))
-        return Destino::x11;
-    return definida(waylandDisplay) ? Destino::wayland : Destino::otro;
-}
+// A stopped X server, or a forwarding that never answers, would hold xcb for ever.
+static constexpr int kEsperaXMs = 2000;
 
 bool presentarSinOpenGL(const Hechos &hechos)
 {
@@ -90,17 +79,27 @@ static bool leerExtensiones(Hechos &hechos)
     return leido;
 }
 
+// xcb waits on the server without a bound: it asks on a thread of its own.
+static bool leerExtensionesATiempo(Hechos &hechos)
+{
+    auto leidos = std::make_shared<Hechos>(hechos);
+    auto leido = std::make_shared<bool>(false);
+    if (!aTiempo([leidos, leido] { *leido = leerExtensiones(*leidos); }, kEsperaXMs) || !*leido)
+        return false;
+    hechos = *leidos;
+    return true;
+}
+
 Hechos leerHechos(const Pila &pila)
 {
     Hechos hechos = {};
     hechos.pila = pila;
-    hechos.openGLDelJugador = std::getenv(kBibliotecaOpenGL) != nullptr || std::getenv(kBibliotecaOpenGLSdl2) != nullptr;
-    hechos.renderDelJugador = std::getenv(kRenderDriver) != nullptr;
-    hechos.aceleracionDelJugador = std::getenv(kFramebufferAcceleration) != nullptr;
-    hechos.destino = destinoDelVideo(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
-                                     std::getenv("WAYLAND_DISPLAY"));
+    hechos.openGLDelJugador = puesta(kBibliotecaOpenGL) != nullptr || puesta(kBibliotecaOpenGLSdl2) != nullptr;
+    hechos.renderDelJugador = puesta(kRenderDriver) != nullptr;
+    hechos.aceleracionDelJugador = puesta(kFramebufferAcceleration) != nullptr;
+    hechos.destino = videoDelEntorno().destino;
     if (!hechos.renderDelJugador && !hechos.aceleracionDelJugador && hechos.destino == Destino::x11)
-        hechos.servidorLeido = leerExtensiones(hechos);
+        hechos.servidorLeido = leerExtensionesATiempo(hechos);
     return hechos;
 }
 
@@ -109,10 +108,11 @@ bool elegirPresentacion(const Pila &pila)
     const Hechos hechos = leerHechos(pila);
     if (!presentarSinOpenGL(hechos))
         return false;
-    setenv(kRenderDriver, kSoftwareRenderer, 0);
-    setenv(kFramebufferAcceleration, kNoAcceleration, 0);
+    // None holds a value of the player's: an empty one is replaced.
+    setenv(kRenderDriver, kSoftwareRenderer, 1);
+    setenv(kFramebufferAcceleration, kNoAcceleration, 1);
     if (!ventanaSinOpenGL(hechos))
         return false;
-    setenv(kBibliotecaOpenGL, kNingunaBiblioteca, 0);
+    setenv(kBibliotecaOpenGL, kNingunaBiblioteca, 1);
     return true;
 }

@@ -1,24 +1,20 @@
 // presentacion.h -- how SDL 1.2 on SDL 2 or 3 shows the game's frames, chosen before the game starts
 #pragma once
 
+#include "pantalla.h"
 #include "pila.h"
-
-// Where SDL will open the game's window.
-enum class Destino { otro, x11, wayland };
 
 // What the choice rests on: the player's own settings, and what the display server offers.
 struct Hechos {
-    bool renderDelJugador;       // SDL_RENDER_DRIVER is set, to anything
-    bool aceleracionDelJugador;  // SDL_FRAMEBUFFER_ACCELERATION is set, to anything
+    bool renderDelJugador;       // SDL_RENDER_DRIVER is set
+    bool aceleracionDelJugador;  // SDL_FRAMEBUFFER_ACCELERATION is set
     Destino destino;             // where the window goes
     bool servidorLeido;          // the X server answered every question asked of it
     bool dri3, dri2, nvGlx;      // its extensions through which OpenGL reaches a graphics driver
-    bool openGLDelJugador;       // SDL_OPENGL_LIBRARY or SDL_VIDEO_GL_DRIVER is set, to anything
+    bool openGLDelJugador;       // SDL_OPENGL_LIBRARY or SDL_VIDEO_GL_DRIVER is set
     Pila pila;                   // the SDL the game will load
 };
 
-Destino destinoDelVideo(const char *videoDriver, const char *display, const char *waylandDisplay);
-                                 // where SDL goes with these variables (null: unset)
 bool presentarSinOpenGL(const Hechos &hechos);
                                  // true only where the player chose nothing and OpenGL could only
                                  // be Mesa's software drawing
@@ -28,10 +24,11 @@ bool ventanaSinOpenGL(const Hechos &hechos);
                                  // named no OpenGL library
 Hechos leerHechos(const Pila &pila);
                                  // the environment, and the X server's extensions when it
-                                 // matters; any failure leaves servidorLeido false
+                                 // matters, asked within 2 s; any failure leaves servidorLeido
+                                 // false, and an end signal meanwhile ends the launcher by it
 bool elegirPresentacion(const Pila &pila = leerPila());
                                  // sets SDL_RENDER_DRIVER=software and SDL_FRAMEBUFFER_ACCELERATION=0
                                  // where presentarSinOpenGL says so, and SDL_OPENGL_LIBRARY to a
                                  // library that cannot exist where ventanaSinOpenGL does, which it
-                                 // returns; a value already there stays
+                                 // returns; the player's values stay as they are
 extern const char *const kBibliotecaOpenGL;  // SDL_OPENGL_LIBRARY, the variable elegirPresentacion may set

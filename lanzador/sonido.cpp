@@ -1,6 +1,8 @@
 // sonido.cpp -- chooses how SDL reaches the sound server where that was measured to bring the sound sooner
 #include "sonido.h"
 
+#include "palabras.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -35,11 +37,6 @@ CaminoSonido caminoSonido(const HechosSonido &hechos)
     else
         camino.latencia = kLatenciaCorta;
     return camino;
-}
-
-static bool definida(const char *valor)
-{
-    return valor != nullptr && valor[0] != '\0';
 }
 
 // True when a server listens on the socket at PATH; a connection to a local socket is answered
@@ -85,17 +82,17 @@ static std::string programaDelServidor(const std::string &pidArchivo)
 bool pipewireSirve(const char *runtime, const char *pipewireRuntime, const char *pipewireRemote,
                    const char *pulseServer)
 {
-    if (!definida(runtime))
+    if (!conValor(runtime))
         return false;
     // PipeWire's clients find its socket so: a remote named in full, or by name in its folder.
-    const std::string carpeta = definida(pipewireRuntime) ? pipewireRuntime : runtime;
-    const std::string nombre = definida(pipewireRemote) ? pipewireRemote : kSocketPipewire;
+    const std::string carpeta = conValor(pipewireRuntime) ? pipewireRuntime : runtime;
+    const std::string nombre = conValor(pipewireRemote) ? pipewireRemote : kSocketPipewire;
     if (!escucha(nombre[0] == '/' ? nombre : carpeta + "/" + nombre))
         return false;
     // A desktop may run PipeWire for the screen beside a PulseAudio that plays the sound: only a
     // PulseAudio server of PipeWire's own, at the place every client looks, shows it plays it.
     const std::string pulse = std::string(runtime) + kSocketPulse;
-    if (definida(pulseServer) && pulseServer != pulse && pulseServer != "unix:" + pulse)
+    if (conValor(pulseServer) && pulseServer != pulse && pulseServer != "unix:" + pulse)
         return false;
     return programaDelServidor(std::string(runtime) + kPidPulse) == kProgramaPipewire;
 }
@@ -103,21 +100,22 @@ bool pipewireSirve(const char *runtime, const char *pipewireRuntime, const char 
 HechosSonido leerHechosSonido(const Pila &pila)
 {
     HechosSonido h = {};
-    h.driverDelJugador = std::getenv(kDriver) != nullptr;
-    h.latenciaDelJugador = std::getenv(kLatencia) != nullptr;
+    h.driverDelJugador = puesta(kDriver) != nullptr;
+    h.latenciaDelJugador = puesta(kLatencia) != nullptr;
     h.pila = pila;
     if (!h.driverDelJugador && !h.latenciaDelJugador && pila.sdl12 == Sdl12::capa)
-        h.pipewire = pipewireSirve(std::getenv("XDG_RUNTIME_DIR"), std::getenv("PIPEWIRE_RUNTIME_DIR"),
-                                   std::getenv("PIPEWIRE_REMOTE"), std::getenv("PULSE_SERVER"));
+        h.pipewire = pipewireSirve(puesta("XDG_RUNTIME_DIR"), puesta("PIPEWIRE_RUNTIME_DIR"), puesta("PIPEWIRE_REMOTE"),
+                                   puesta("PULSE_SERVER"));
     return h;
 }
 
 CaminoSonido elegirSonido(const Pila &pila)
 {
     const CaminoSonido camino = caminoSonido(leerHechosSonido(pila));
+    // Neither holds a value of the player's: an empty one is replaced.
     if (camino.driver)
-        setenv(kDriver, camino.driver, 0);
+        setenv(kDriver, camino.driver, 1);
     if (camino.latencia)
-        setenv(kLatencia, camino.latencia, 0);
+        setenv(kLatencia, camino.latencia, 1);
     return camino;
 }

@@ -7,8 +7,8 @@
 
 // What the choice rests on: the player's own settings, the stack, and the server.
 struct HechosSonido {
-    bool driverDelJugador;    // SDL_AUDIODRIVER is set, to anything
-    bool latenciaDelJugador;  // PULSE_LATENCY_MSEC is set, to anything
+    bool driverDelJugador;    // SDL_AUDIODRIVER is set
+    bool latenciaDelJugador;  // PULSE_LATENCY_MSEC is set
     Pila pila;                // the SDL the game will load
     bool pipewire;            // PipeWire serves the sound: its socket answers, and the PulseAudio
                               // server is PipeWire's own

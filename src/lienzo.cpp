@@ -30,6 +30,7 @@ int init(int width, int height)
     // The game never reads the mouse, and during its pauses nothing drains the queue: pointer
     // motion would fill SDL's 128 places and the keys pressed meanwhile would be dropped.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    // The launcher reads this line as the sign that the window opened.
     printf("Profundidad bit=%d  byte=%d\n", screen->format->BitsPerPixel,
            screen->format->BytesPerPixel);
     if (TTF_Init() == -1) {
@@ -37,6 +38,7 @@ int init(int width, int height)
         return 0;
     }
     if (Mix_OpenAudio(kMixFrequency, kMixFormat, kMixChannels, kMixChunk) == -1) {
+        // The launcher reads this last line, left open, as a mixer that failed.
         printf("Error SDL Mixer_Init:");
         return 0;
     }

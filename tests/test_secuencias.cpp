@@ -1,7 +1,10 @@
 // test_secuencias.cpp -- the order of pauses, frames and sounds of the countdown, the ship's
 // destruction and the world step's interludes on a recorded clock, and the calls of start-up
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,53 @@ TEST_F(Secuencia, EveryFireRequestAndEveryHitSounds)
     EXPECT_EQ(registro(), Guion(6, "play adisparo") + Guion(2, "play acomer4"));
     EXPECT_EQ(Puntos, 2);
 }
+
+// ---- Waits outside play ----
+
+// Outside play each look at the queue comes after a pause of its own, a key waiting or not, so
+// the waits take at most ten keys a second; the title screen holds its last two lines apart.
+struct CasoEspera {
+    const char *nombre;
+    void (*hacer)();
+    Guion guion;
+    friend std::ostream &operator<<(std::ostream &os, const CasoEspera &c) { return os << c.nombre; }
+};
+
+class Espera : public Secuencia, public ::testing::WithParamInterface<CasoEspera> {};
+
+TEST_P(Espera, EveryLookAtTheKeysAndEveryTitleLineWaitsItsPause)
+{
+    font = TTF_OpenFont(ASSET_DIR "/letra.ttf", 20);
+    ASSERT_NE(font, nullptr);
+    std::fill(std::begin(puntosMax), std::end(puntosMax), 0);
+    cola::vaciar();
+    grabadora::empezar();
+    GetParam().hacer();
+    EXPECT_EQ(registro(), GetParam().guion);
+    TTF_CloseFont(font);
+    font = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Secuencias, Espera,
+    ::testing::Values(
+        CasoEspera{"an empty queue", [] { EXPECT_EQ(inkeyM(), 0); }, {"delay 100"}},
+        CasoEspera{"a release waiting",
+                   [] {
+                       cola::soltar({SDLK_a});
+                       EXPECT_EQ(inkeyM(), 'A');
+                   },
+                   {"delay 100"}},
+        CasoEspera{"the name field's ten looks, then Return",
+                   [] {
+                       cola::rellenarPurga();
+                       cola::soltar({SDLK_RETURN});
+                       EXPECT_STREQ(inputc(260, 120), "");
+                   },
+                   Guion{"flip"} + Guion(cola::kPurgaCampo + 1, "delay 100")},
+        CasoEspera{"the title screen", [] { puntuar(0); },
+                   {"flip", "flip", "delay 1200", "flip", "delay 1800", "flip"}}),
+    nombreDeCaso);
 
 // ---- The world step's interludes ----
 

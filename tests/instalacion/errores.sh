@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# errores.sh -- the launcher's failures and the game's statuses passed through, without a display
+# errores.sh -- the launcher's failures and the game's statuses passed through, without a display; what it makes, and where it makes nothing
 . "$(dirname "$0")/comun.sh"
 
 not_prepared=3
@@ -29,6 +29,25 @@ for data_home in "" relative/data ./data; do
     expect_eq "folders made in the working folder" "$(ls -A "$work/cwd")" ""
 done
 expect_lacks "the launcher's messages" "$work/err" "$retry_notice"
+
+# A relative HOME names no home: the base directory rules ignore a relative path, so nothing is
+# made under the working folder.
+for relative_home in relative ./home; do
+    (cd "$work/cwd" && run_launcher "$launcher" -u XDG_DATA_HOME HOME="$relative_home" "${no_video[@]}"
+     expect_eq "status with HOME=$relative_home" "$status" "$not_prepared")
+    expect_contains "the launcher's message" "$work/err" "neither XDG_DATA_HOME nor HOME is set to an absolute path"
+    expect_eq "folders made in the working folder with HOME=$relative_home" "$(ls -A "$work/cwd")" ""
+done
+
+# Whatever the umask, every folder the launcher makes is the player's to write.
+for mask in 0277 0222; do
+    masked=$work/masked-$mask
+    mkdir "$masked"
+    (umask "$mask" && run_launcher "$launcher" XDG_DATA_HOME="$masked/data/share" "${no_video[@]}"
+     expect_eq "status under umask $mask" "$status" 1)
+    expect_eq "modes of the folders made under umask $mask" "$(find "$masked/data" -type d -printf '%m\n' | sort -u)" 700
+    expect_links "$masked/data/share/kiro" "$prefix/$data_subdir"
+done
 
 # A complete player's folder the player cannot write is used as it is; the game then reports its
 # own failures to save. Root writes anywhere, so the launcher runs as nobody for this, from a copy
@@ -64,6 +83,25 @@ if "${as_player[@]}" true 2>/dev/null; then
     expect_contains "the launcher's message" "$work/err" "cannot place the game's files in $read_only/kiro"
 else
     echo "skipped: the read-only folder cases, as nobody cannot run programs on this system"
+fi
+
+# Root with another user's HOME (sudo -E, su -m) makes nothing in that home: a folder of root's
+# there would lock its owner out of their own game.
+if [ "$(id -u)" -eq 0 ]; then
+    their_home=$work/their-home
+    mkdir -p "$their_home/.local"
+    chown -R nobody "$their_home"
+    their_tree() {
+        find "$their_home" -printf '%p %u %m\n' | sort
+    }
+    their_before=$(their_tree)
+    run_launcher "$launcher" -u XDG_DATA_HOME HOME="$their_home" "${no_video[@]}"
+    expect_eq "status as root with another user's HOME" "$status" "$not_prepared"
+    expect_eq "messages as root with another user's HOME" "$(wc -l <"$work/err")" 1
+    expect_contains "the launcher's message" "$work/err" "$their_home/.local belongs to another user"
+    expect_eq "another user's home after root's start" "$(their_tree)" "$their_before"
+else
+    echo "skipped: root with another user's HOME, as only root can give one away"
 fi
 
 # A folder others may write in, or one another user made or leads to, could hold a link the

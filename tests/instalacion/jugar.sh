@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# jugar.sh -- play.sh's start of the built game: its output and status as the game's own, and why it could not start
+# jugar.sh -- play.sh's start of the built game: its output and status as the game's own, why it could not start, and its --help
 . "$(dirname "$0")/comun.sh"
 
 # The part of play.sh that runs the game, as play.sh runs it in the build folder; here a folder
@@ -41,24 +41,52 @@ display_notice='no display reachable'
 sound_notice='could not open a sound device'
 silent_hint='cd build && SDL_AUDIODRIVER=dummy ./kiro'
 
-# Without a display the classic SDL 1.2 draws in the terminal, where the game would run unseen
-# on a machine with sound; without sound here too it always ends. The mixer's notice then
-# comes as well, and only then.
+# With no display named play.sh says only that, and starts no game: the classic SDL 1.2 would
+# draw it in the terminal, and on a machine with sound it would run unseen.
 unset_all=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
+status=0
+env "${unset_all[@]}" "${no_sound[@]}" timeout "$hang_bound" "$play" >"$work/out" 2>"$work/err" </dev/null || status=$?
+expect_eq "no display: play.sh's status" "$status" 1
+expect_eq "no display: the game's output" "$(cat "$work/out")" ""
+expect_eq "no display: play.sh's words" "$(cat "$work/err")" \
+    "play.sh: $display_notice (DISPLAY unset, WAYLAND_DISPLAY unset), so the game has no window to open; start it from a terminal on the desktop, or log in with ssh -X"
+
+# A display named that cannot be reached: the game starts and fails, and play.sh says why; the
+# way to play without sound is no help there, and is not given.
 no_display_cases=(
-    "no display|DISPLAY unset, WAYLAND_DISPLAY unset|"
     "a wrong DISPLAY|DISPLAY=:$free_display, WAYLAND_DISPLAY unset|DISPLAY=:$free_display"
     "a wrong WAYLAND_DISPLAY|DISPLAY unset, WAYLAND_DISPLAY=kiro-no-such-socket|WAYLAND_DISPLAY=kiro-no-such-socket"
 )
 for case in "${no_display_cases[@]}"; do
     IFS='|' read -r name found setting <<<"$case"
-    run_both "$name" "${unset_all[@]}" ${setting:+"$setting"} "${no_sound[@]}"
+    run_both "$name" "${unset_all[@]}" "$setting" "${no_sound[@]}"
     expect_contains "$name: play.sh's words" "$work/err" "$display_notice ($found)"
-    if [ "$(tail -c "${#mixer_failure}" "$work/out")" = "$mixer_failure" ]; then
-        expect_contains "$name: play.sh's words" "$work/err" "$sound_notice"
-    else
-        expect_lacks "$name: play.sh's words" "$work/err" "$sound_notice"
-    fi
+    expect_lacks "$name: play.sh's words" "$work/err" "$sound_notice"
+done
+
+# --help answers and does nothing else: no package looked up, nothing built or started.
+tools=$work/tools
+mkdir "$tools"
+for tool in apt-get cmake dpkg-query sudo; do
+    printf '#!/bin/sh\necho "%s $*" >>"$KIRO_CALLS"\n' "$tool" >"$tools/$tool"
+    chmod +x "$tools/$tool"
+done
+for arguments in --help -h "--bogus" "--help more"; do
+    read -r -a words <<<"$arguments"
+    status=0
+    env PATH="$tools:$PATH" KIRO_CALLS="$work/calls" bash "$source_dir/play.sh" "${words[@]}" \
+        >"$work/out" 2>"$work/err" </dev/null || status=$?
+    case $arguments in
+        --help | -h)
+            expect_eq "play.sh $arguments: status" "$status" 0
+            expect_eq "play.sh $arguments: first line" "$(head -n 1 "$work/out")" "usage: ./play.sh [--help]"
+            ;;
+        *)
+            expect_eq "play.sh $arguments: status" "$status" 2
+            expect_contains "play.sh $arguments: words" "$work/err" "usage: ./play.sh [--help]"
+            ;;
+    esac
+    [ ! -e "$work/calls" ] || fail "play.sh $arguments ran: $(cat "$work/calls")"
 done
 
 start_x

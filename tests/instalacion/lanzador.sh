@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lanzador.sh -- the installed launcher in a virtual X server: the player's folder, its links, the high scores
+# lanzador.sh -- the installed launcher in a virtual X server: the player's folder, its links, the high scores, one game at a time
 . "$(dirname "$0")/comun.sh"
 
 # The table's names are drawn in yellow from here; an empty table has only its scores, further right.
@@ -64,6 +64,17 @@ ln -sf /nonexistent/old/nave.png "$player_dir/nave.png"
 start_launcher "$moved_prefix/bin/kiro" XDG_DATA_HOME="$data_home" SDL_AUDIODRIVER=dummy
 wait_title_screen
 expect_links "$player_dir" "$moved_prefix/$data_subdir"
+# A second game for the same player would write its table over the first one's: it says so in
+# one line and ends, touching nothing. (A game that did start would run until the bound.)
+table_times=$(stat -c '%Y %Z %i' "$player_dir/maxi.pun")
+second=0
+env XDG_DATA_HOME="$data_home" SDL_AUDIODRIVER=dummy timeout 120s "$moved_prefix/bin/kiro" \
+    >"$work/second.out" 2>"$work/second.err" </dev/null || second=$?
+expect_eq "status of a second game for the same player" "$second" 3
+expect_eq "messages of the second game" "$(wc -l <"$work/second.err")" 1
+expect_contains "the second game's message" "$work/second.err" "another game is running in your game folder $player_dir"
+expect_eq "the second game's output" "$(cat "$work/second.out")" ""
+expect_eq "maxi.pun after the second game" "$(stat -c '%Y %Z %i' "$player_dir/maxi.pun")" "$table_times"
 name_pixels=$(count_pixels "$game_window" "$name_colour" "$names_area") || fail "no shot of the window"
 (( name_pixels > 0 )) || fail "the seeded name is not shown in the table"
 press Escape

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# senales.sh -- one INT, TERM, HUP or QUIT to the launcher ends the game at any moment, and so does killing the launcher
+# senales.sh -- one INT, TERM, HUP or QUIT to the launcher ends the game at any moment, or the set-up while an X server does not answer, and so does killing the launcher
 . "$(dirname "$0")/comun.sh"
 
 # However the game ends after it, the launcher then ends by the signal itself, so its caller
@@ -66,6 +66,38 @@ for moment in start pause; do
     expect_status "status after SIGTERM at the game's $moment" "$(signal_status TERM)"
     expect_nothing_left "SIGTERM at the game's $moment"
 done
+
+# An X server that does not answer (stopped, as a stuck ssh -X forwarding would be) holds the
+# set-up's question to it 2 s at most, and a signal meanwhile ends the launcher at once, before
+# the game starts. Ending well within the 2 s shows the signal was taken during the wait.
+stopped_display=$work/stopped-display
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$stopped_display" 2>"$work/stopped-xvfb.log" &
+stopped_x=$!
+cleanups+=("kill -CONT $stopped_x 2>/dev/null; kill $stopped_x 2>/dev/null || true")
+tries=0
+until [ -s "$stopped_display" ]; do
+    (( ++tries < poll_tries )) || fail "the second Xvfb gave no display number: $(cat "$work/stopped-xvfb.log")"
+    sleep "$poll_interval"
+done
+kill -STOP "$stopped_x"
+taken_within_ms=1000
+start_launcher "$prefix/bin/kiro" "${game[@]}" DISPLAY=":$(cat "$stopped_display")"
+# The launcher has asked once it holds a socket, which can only be the X server's.
+tries=0
+until ls -l "/proc/$launcher_pid/fd" 2>/dev/null | grep -q 'socket:'; do
+    running "$launcher_pid" || fail "the launcher ended before it asked the stopped X server: $(cat "$work/err")"
+    (( ++tries < poll_tries * 10 )) || fail "the launcher never asked the stopped X server"
+    sleep 0.01
+done
+sent=$(now_ms)
+kill -s TERM "$launcher_pid"
+wait_launcher
+took=$(( $(now_ms) - sent ))
+expect_status "status after SIGTERM while the X server is stopped" "$(signal_status TERM)"
+((took < taken_within_ms)) || fail "SIGTERM while the X server is stopped ended the launcher after $took ms"
+expect_eq "the game's output after SIGTERM while the X server is stopped" "$(cat "$work/out")" ""
+echo "SIGTERM while the X server is stopped: ended after $took ms"
+kill -CONT "$stopped_x"
 
 # Killed itself, the launcher leaves nothing behind either: the game dies with it.
 start_launcher "$prefix/bin/kiro" "${game[@]}"

@@ -13,7 +13,8 @@ run_bounded() {  # [VAR=value...]; sets status
 
 run_bounded "${no_display[@]}"
 expect_eq "status with no display" "$status" 1
-expect_contains "the launcher's message" "$work/err" "no display"
+expect_eq "the launcher's words with no display" "$(cat "$work/err")" \
+    "kiro: no display reachable (DISPLAY unset, WAYLAND_DISPLAY unset), so the game has no window to open; start it from a terminal on the desktop, or log in with ssh -X"
 expect_eq "the game's output" "$(cat "$work/out")" ""
 [ ! -e "$work/data" ] || fail "the player's folder was made with no display"
 
@@ -26,6 +27,13 @@ expect_links "$work/data/kiro" "$prefix/$data_subdir"
 # A display that cannot be reached ends the game at once, not in a text-mode fallback.
 run_bounded "${no_display[@]}" DISPLAY=:9999
 expect_eq "status with an unreachable display" "$status" 1
+
+# A DISPLAY far longer than a line is named whole, and the advice after it is not cut.
+long_display=:9999.$(printf '%02000d' 0)
+run_bounded "${no_display[@]}" DISPLAY="$long_display"
+expect_eq "status with a long unreachable display" "$status" 1
+expect_eq "the launcher's words for a long unreachable display" "$(cat "$work/err")" \
+    "kiro: no display reachable (DISPLAY=$long_display, WAYLAND_DISPLAY unset), so the game has no window to open; start it from a terminal on the desktop, or log in with ssh -X"
 
 # A Wayland display alone is asked for by name: one that cannot be reached, or an SDL that
 # cannot speak Wayland, ends the game at once too.

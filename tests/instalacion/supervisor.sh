@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# supervisor.sh -- the launcher keeps the signals its caller ignored, ends by the signal that ended the game, leaves nothing when its whole group is killed, and does not stop for a closed standard output
+# supervisor.sh -- the launcher keeps the signals its caller ignored, ends by the signal that ended the game, leaves nothing when its whole group is killed, does not stop for a closed standard output, and is held at most 2 s by one nobody reads
 . "$(dirname "$0")/comun.sh"
 
 # SIGQUIT would leave a core of the game in the player's folder.
@@ -141,3 +141,29 @@ for kind in with without; do
         expect_eq "$what: status" "$(cat "$work/status")" "status $(signal_status TERM)"
     done
 done
+
+# ---- Once the game has ended, an output nobody reads holds the launcher two seconds at most ----
+
+# A stand-in game that writes more than the launcher keeps and the pipes hold, then ends.
+ended=$work/ended
+printf '#!/bin/sh\nhead -c 160000 /dev/zero\ntouch "$KIRO_ENDED"\n' >"$copy/libexec/kiro/kiro"
+unread=$work/unread
+mkfifo "$unread"
+sleep 1000 <"$unread" &
+reader=$!
+cleanups+=("kill $reader 2>/dev/null || true")
+setsid env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" KIRO_ENDED="$ended" \
+    "$copy/bin/kiro" >"$unread" 2>"$work/err" </dev/null &
+launcher_pid=$!
+cleanups+=("kill -KILL -- -$launcher_pid 2>/dev/null || true")
+tries=0
+until [ -e "$ended" ]; do
+    (( ++tries < poll_tries )) || fail "the stand-in game did not end: $(cat "$work/err")"
+    sleep 0.01
+done
+game_ended=$(now_ms)
+wait_launcher
+took=$(( $(now_ms) - game_ended ))
+expect_status "status with an output nobody reads" 0
+((took <= end_bound_ms)) || fail "an output nobody reads held the launcher $took ms after the game's end"
+echo "an output nobody reads held the launcher $took ms after the game's end"

@@ -1,10 +1,11 @@
-// test_lanzador.cpp -- the launcher's words for the environment and its reading of DISPLAY
+// test_lanzador.cpp -- the launcher's words for the environment, its reading of DISPLAY and the driver it asks for
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "lanzador.h"
+#include "palabras.h"
+#include "pantalla.h"
 
 namespace {
 
@@ -64,6 +65,36 @@ TEST(Lanzador, ReadsTheXDisplay)
             EXPECT_EQ(host, c.host) << c.display;
             EXPECT_EQ(numero, c.numero) << c.display;
         }
+    }
+}
+
+struct CasoVideo {
+    const char *videoDriver, *display, *waylandDisplay;
+    bool delJugador, nombrada;
+    const char *pedido;
+};
+
+// The driver the installed kiro asks for, so that a display named alone is the only one tried;
+// an empty variable is unset, as for the destination.
+TEST(Lanzador, ElDriverQuePide)
+{
+    const CasoVideo casos[] = {
+        {nullptr, ":0", nullptr, false, true, "x11"},
+        {nullptr, ":0", "wayland-0", false, true, nullptr},
+        {nullptr, nullptr, "wayland-0", false, true, "wayland"},
+        {"", ":0", "", false, true, "x11"},
+        {"", "", "", false, false, nullptr},
+        {nullptr, nullptr, nullptr, false, false, nullptr},
+        {"dummy", nullptr, nullptr, true, true, nullptr},
+        {"x11", ":0", nullptr, true, true, nullptr},
+    };
+    for (const CasoVideo &c : casos) {
+        const Video v = videoDe(c.videoDriver, c.display, c.waylandDisplay);
+        const std::string que = std::string(c.videoDriver ? c.videoDriver : "unset") + ", " +
+                                (c.display ? c.display : "unset") + ", " + (c.waylandDisplay ? c.waylandDisplay : "unset");
+        EXPECT_EQ(v.delJugador, c.delJugador) << que;
+        EXPECT_EQ(v.nombrada, c.nombrada) << que;
+        EXPECT_STREQ(v.pedido, c.pedido) << que;
     }
 }
 

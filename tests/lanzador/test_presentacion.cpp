@@ -90,7 +90,7 @@ TEST(Presentacion, DestinoDelVideo)
 {
     for (const CasoDestino &caso : kCasosDestino) {
         auto nombre = [](const char *valor) { return valor ? '"' + std::string(valor) + '"' : std::string("unset"); };
-        EXPECT_EQ(destinoDelVideo(caso.videoDriver, caso.display, caso.waylandDisplay), caso.destino)
+        EXPECT_EQ(videoDe(caso.videoDriver, caso.display, caso.waylandDisplay).destino, caso.destino)
             << "SDL_VIDEODRIVER " << nombre(caso.videoDriver) << ", DISPLAY " << nombre(caso.display)
             << ", WAYLAND_DISPLAY " << nombre(caso.waylandDisplay);
     }
