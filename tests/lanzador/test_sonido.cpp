@@ -84,7 +84,7 @@ protected:
             kill(programa, SIGKILL);
             waitpid(programa, nullptr, 0);
         }
-        for (const char *n : {"/pipewire-0", "/pulse/pid", "/pulse/native", "/pipewire"})
+        for (const char *n : {"/pipewire-0", "/pulse/pid", "/pulse/native", "/pipewire", "/pulseaudio"})
             unlink((runtime + n).c_str());
         rmdir((runtime + "/pulse").c_str());
         rmdir(runtime.c_str());
