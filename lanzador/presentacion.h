@@ -26,7 +26,7 @@ Hechos leerHechos(const Pila &pila);
                                  // the environment, and the X server's extensions when it
                                  // matters, asked within 2 s; any failure leaves servidorLeido
                                  // false, and an end signal meanwhile ends the launcher by it
-bool elegirPresentacion(const Pila &pila = leerPila());
+bool elegirPresentacion(const Pila &pila);
                                  // sets SDL_RENDER_DRIVER=software and SDL_FRAMEBUFFER_ACCELERATION=0
                                  // where presentarSinOpenGL says so, and SDL_OPENGL_LIBRARY to a
                                  // library that cannot exist where ventanaSinOpenGL does, which it

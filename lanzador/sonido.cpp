@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-static constexpr const char *kDriver = "SDL_AUDIODRIVER";
-static constexpr const char *kLatencia = "PULSE_LATENCY_MSEC";
+const char *const kDriverSonido = "SDL_AUDIODRIVER";
+const char *const kLatenciaPulse = "PULSE_LATENCY_MSEC";
 // PipeWire's own driver, and SDL's PulseAudio driver behind it should PipeWire not open: SDL
 // tries the names of the list in turn.
 static constexpr const char *kPipewireLuegoPulse = "pipewire,pulseaudio";
@@ -100,8 +100,8 @@ bool pipewireSirve(const char *runtime, const char *pipewireRuntime, const char 
 HechosSonido leerHechosSonido(const Pila &pila)
 {
     HechosSonido h = {};
-    h.driverDelJugador = puesta(kDriver) != nullptr;
-    h.latenciaDelJugador = puesta(kLatencia) != nullptr;
+    h.driverDelJugador = puesta(kDriverSonido) != nullptr;
+    h.latenciaDelJugador = puesta(kLatenciaPulse) != nullptr;
     h.pila = pila;
     if (!h.driverDelJugador && !h.latenciaDelJugador && pila.sdl12 == Sdl12::capa)
         h.pipewire = pipewireSirve(puesta("XDG_RUNTIME_DIR"), puesta("PIPEWIRE_RUNTIME_DIR"), puesta("PIPEWIRE_REMOTE"),
@@ -114,8 +114,8 @@ CaminoSonido elegirSonido(const Pila &pila)
     const CaminoSonido camino = caminoSonido(leerHechosSonido(pila));
     // Neither holds a value of the player's: an empty one is replaced.
     if (camino.driver)
-        setenv(kDriver, camino.driver, 1);
+        setenv(kDriverSonido, camino.driver, 1);
     if (camino.latencia)
-        setenv(kLatencia, camino.latencia, 1);
+        setenv(kLatenciaPulse, camino.latencia, 1);
     return camino;
 }

@@ -31,3 +31,5 @@ HechosSonido leerHechosSonido(const Pila &pila);
                                  // the environment and the server, for this stack
 CaminoSonido elegirSonido(const Pila &pila);
                                  // sets what caminoSonido chooses, and returns it
+extern const char *const kDriverSonido;   // SDL_AUDIODRIVER, which elegirSonido may set
+extern const char *const kLatenciaPulse;  // PULSE_LATENCY_MSEC, which elegirSonido may set
