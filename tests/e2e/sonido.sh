@@ -100,12 +100,18 @@ sink_is_default() {
 }
 
 # underruns: what the server counted of the game's stream running dry: PulseAudio's log, or
-# PipeWire's count of each node's errors (pw-top's ERR).
+# PipeWire's count of each node's errors (pw-top's ninth column, ERR; Debian 12's pw-top has
+# no batch mode to read it with).
 underruns() {
     case $SERVER in
         pulseaudio) echo "underruns: $(grep -c 'Underrun on' "$WORK/pulseaudio.log") in PulseAudio's log" ;;
-        pipewire) pw-top -b -n 2 2>/dev/null | awk '$NF != "NAME" && $1 ~ /^[RIS]$/ { e[$NF] = $(NF - 2) }
-            END { for (n in e) printf "underruns: %s for %s in pw-top\n", e[n], n }' ;;
+        pipewire)
+            if pw-top --help 2>&1 | grep -q -- --batch-mode; then
+                pw-top -b -n 2 2>/dev/null | awk '$NF != "NAME" && $1 ~ /^[RIS]$/ { e[$NF] = $9 }
+                    END { for (n in e) printf "underruns: %s for %s in pw-top\n", e[n], n }'
+            else
+                echo "underruns: not counted, this pw-top has no batch mode"
+            fi ;;
     esac
 }
 
