@@ -1,12 +1,22 @@
 // eleccion.cpp -- the launcher's own settings for the game, and taking back those it could not start with
 #include "eleccion.h"
 
+#include "camino.h"
 #include "palabras.h"
 #include "presentacion.h"
 #include "supervisor.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
+
+// libX11 reads the whole Compose table at every start, 8 to 9 ms, unless it finds its own cache
+// of it: only for a user other than root, in a folder of theirs that no one else may write,
+// renewed once a day. The name is relative to the game's working folder, the player's, so that
+// nothing of the folder's path reaches libX11, which takes an '=' there for another field.
+static const char kCacheCompose[] = ".compose-cache";
+static const char kVariableCompose[] = "XCOMPOSECACHE";
 
 Eleccion elegir(const Pila &pila)
 {
@@ -14,6 +24,17 @@ Eleccion elegir(const Pila &pila)
     eleccion.sinOpenGL = elegirPresentacion(pila);
     eleccion.sonido = elegirSonido(pila);
     return eleccion;
+}
+
+void elegirCacheCompose(int carpeta)
+{
+    if (geteuid() == 0 || puesta(kVariableCompose))
+        return;
+    const int fd = carpetaPropia(carpeta, kCacheCompose);
+    if (fd < 0)
+        return;
+    close(fd);
+    setenv(kVariableCompose, kCacheCompose, 1);
 }
 
 // Takes NAME out of the environment, noting it as the player would write it.

@@ -15,6 +15,11 @@ struct Eleccion {
 Eleccion elegir(const Pila &pila);
                       // the presentation and the sound's way for this stack, set where the
                       // player set nothing
+void elegirCacheCompose(int carpeta);
+                      // points libX11's Compose cache at a folder of the player's in the
+                      // player's folder CARPETA, the game's working folder, made 0700 if
+                      // missing; nothing for root, where the player set XCOMPOSECACHE, or where
+                      // something else has the folder's name
 bool dejarEleccion(Eleccion &eleccion, Salida &salida);
                       // after the game's status 1: where what the launcher set may be why (its
                       // window did not open, or its mixer did not), takes that out of the

@@ -73,9 +73,11 @@ int main(int argc, char **argv)
     if (fallo)
         salir(kEstadoPreparar, "%s", enPalabras(fallo, carpeta).c_str());
 
-    // Where OpenGL could only be drawn in software, SDL shows the frames without it, and the
-    // sound takes the way measured to be soonest on this stack.
+    // Where OpenGL could only be drawn in software, SDL shows the frames without it, the sound
+    // takes the way measured to be soonest on this stack, and libX11 keeps its Compose table
+    // in the player's folder.
     Eleccion eleccion = elegir(leerPila());
+    elegirCacheCompose(carpeta.fd);
     Salida salida;
     int estado = jugar(carpeta.fd, instalado.juego, salida);
     if (!huboSenal() && estado == kEstadoSdl && dejarEleccion(eleccion, salida))
