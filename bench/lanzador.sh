@@ -6,6 +6,8 @@
 # with that library. The first stack named is the one the others are compared with.
 # KIRO_COMPOSE=1 adds a way: alone with the launcher's settings and libX11's Compose cache in a
 # folder of the player's. The settings in force in each way are printed with its figures.
+# libX11 keeps no Compose cache for root, which the installed kiro then does not ask for: run as
+# another user to measure what players get.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -63,7 +65,9 @@ declare -A SETTINGS=()
 start_once() {
     local i=$1 way=$2 build=${builds[$1]} chosen=()
     rm -f "$CLOCK"
-    [ "$way" = alone ] || read -ra chosen <<<"${SETTINGS[$i]:-}"
+    # The launcher names its Compose cache relative to the player's folder, which a game started
+    # alone is not in: there the compose way gives it a folder of the player's by its full path.
+    [ "$way" = alone ] || read -ra chosen <<<"$(tr ' ' '\n' <<<"${SETTINGS[$i]:-}" | grep -v '^XCOMPOSECACHE=' | paste -sd ' ')"
     [ "$way" != compose ] || chosen+=("XCOMPOSECACHE=$WORK/compose")
     local t0=${EPOCHREALTIME/./}
     # The whole case runs in the background's own shell, so the game is its child or grandchild.
