@@ -16,9 +16,12 @@ const char *const kLatenciaPulse = "PULSE_LATENCY_MSEC";
 // PipeWire's own driver, and SDL's PulseAudio driver behind it should PipeWire not open: SDL
 // tries the names of the list in turn.
 static constexpr const char *kPipewireLuegoPulse = "pipewire,pulseaudio";
-// The server latency SDL's PulseAudio driver asks for on the layer: the key's sound 65 to 70 ms
-// sooner on PulseAudio on every layer (a 4,096-frame chunk is 186 ms at the game's 22,050 Hz).
-static constexpr const char *kLatenciaCorta = "15";
+// The server latency SDL's PulseAudio driver asks for on the layer, from PulseAudio itself: the
+// key's sound about 70 ms sooner on every layer, for a tenth of a percent of a core more in the
+// game and in the server. Shorter ones bring it no sooner, since the game's 4,096-frame chunk
+// (186 ms at 22,050 Hz) sets the spread, and cost more: 15 ms took 2 % of a core more in the
+// game and 2.5 % in the server.
+static constexpr const char *kLatenciaCorta = "60";
 
 static constexpr const char *kSocketPipewire = "pipewire-0";
 static constexpr const char *kSocketPulse = "/pulse/native";
@@ -32,10 +35,10 @@ CaminoSonido caminoSonido(const HechosSonido &hechos)
         return camino;
     // SDL 2 reaches PipeWire through its PulseAudio server unless told otherwise; SDL 3 takes
     // PipeWire's own way by itself.
-    if (hechos.pipewire && hechos.pila.pipewire && hechos.pila.debajo == Debajo::sdl2)
-        camino.driver = kPipewireLuegoPulse;
-    else
+    if (!hechos.pipewire)
         camino.latencia = kLatenciaCorta;
+    else if (hechos.pila.pipewire && hechos.pila.debajo == Debajo::sdl2)
+        camino.driver = kPipewireLuegoPulse;
     return camino;
 }
 

@@ -44,13 +44,13 @@ notice='starting it once more without that'
 # name | stack | how the stand-in fails | the player's settings | each start's OpenGL library,
 # latency and sound driver | status | the launcher's notices
 cases=(
-    "OpenGL left out, no window|sdl3|window||$no_opengl 15 unset,unset 15 unset|0|1"
-    "the short latency, no mixer|sdl2|mixer||unset 15 unset,unset unset unset|0|1"
-    "no window on any way|sdl3|always||$no_opengl 15 unset,unset 15 unset|1|1"
-    "no window, nothing of ours to blame|sdl2|always||unset 15 unset|1|0"
-    "the player's own OpenGL library|sdl3|window|SDL_OPENGL_LIBRARY=$no_opengl|$no_opengl 15 unset|1|0"
-    "the player's own latency|sdl2|mixer|PULSE_LATENCY_MSEC=15|unset 15 unset,unset 15 dummy|0|1"
-    "no mixer on any way|sdl2|sound||unset 15 unset,unset unset unset,unset unset dummy|0|2"
+    "OpenGL left out, no window|sdl3|window||$no_opengl 60 unset,unset 60 unset|0|1"
+    "the launcher's latency, no mixer|sdl2|mixer||unset 60 unset,unset unset unset|0|1"
+    "no window on any way|sdl3|always||$no_opengl 60 unset,unset 60 unset|1|1"
+    "no window, nothing of ours to blame|sdl2|always||unset 60 unset|1|0"
+    "the player's own OpenGL library|sdl3|window|SDL_OPENGL_LIBRARY=$no_opengl|$no_opengl 60 unset|1|0"
+    "the player's own latency|sdl2|mixer|PULSE_LATENCY_MSEC=30|unset 30 unset,unset 30 dummy|0|1"
+    "no mixer on any way|sdl2|sound||unset 60 unset,unset unset unset,unset unset dummy|0|2"
 )
 start_x
 for c in "${cases[@]}"; do
@@ -66,5 +66,5 @@ for c in "${cases[@]}"; do
 done
 # The last: the notice names what was taken back, and each unfinished line of the game is ended
 # before the next start's.
-expect_contains "the notice" "$work/err" "could not open its sound with what kiro chose for it (PULSE_LATENCY_MSEC=15)"
+expect_contains "the notice" "$work/err" "could not open its sound with what kiro chose for it (PULSE_LATENCY_MSEC=60)"
 expect_eq "lines that are the mixer failure alone" "$(grep -cxF -- "$mixer_failure" "$work/out")" 2

@@ -14,7 +14,7 @@ constexpr bool kSi = true, kNo = false;
 const char kVentana[] = "Profundidad bit=32  byte=4\n";
 const char kSinMezclador[] = "Error SDL Mixer_Init:";
 const char *const kDriver = "pipewire,pulseaudio";
-const char *const kCorta = "15";
+const char *const kCorta = "60";
 
 struct Caso {
     const char *nombre;

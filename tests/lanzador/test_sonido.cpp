@@ -31,13 +31,14 @@ struct Caso {
 };
 
 const char *const kPw = "pipewire,pulseaudio";
-const char *const kCorta = "15";
+const char *const kCorta = "60";
 
 const Caso kCasos[] = {
     {"the layer over SDL 2, PipeWire playing", {kNo, kNo, kCapaSdl2, kSi}, kPw, nullptr},
     {"the layer over SDL 2, PulseAudio playing", {kNo, kNo, kCapaSdl2, kNo}, nullptr, kCorta},
-    {"the layer over an SDL 2 without PipeWire's driver", {kNo, kNo, kCapaSdl2SinPipewire, kSi}, nullptr, kCorta},
-    {"the layer over SDL 3, PipeWire playing: SDL 3 takes its way itself", {kNo, kNo, kCapaSdl3, kSi}, nullptr, kCorta},
+    {"the layer over an SDL 2 without PipeWire's driver, PipeWire playing", {kNo, kNo, kCapaSdl2SinPipewire, kSi}, nullptr, nullptr},
+    {"the layer over an SDL 2 without PipeWire's driver, PulseAudio playing", {kNo, kNo, kCapaSdl2SinPipewire, kNo}, nullptr, kCorta},
+    {"the layer over SDL 3, PipeWire playing: SDL 3 takes its way itself", {kNo, kNo, kCapaSdl3, kSi}, nullptr, nullptr},
     {"the layer over SDL 3, PulseAudio playing", {kNo, kNo, kCapaSdl3, kNo}, nullptr, kCorta},
     {"the classic library, PipeWire", {kNo, kNo, kClasica, kSi}, nullptr, nullptr},
     {"the classic library, PulseAudio", {kNo, kNo, kClasica, kNo}, nullptr, nullptr},
