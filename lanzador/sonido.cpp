@@ -17,10 +17,10 @@ const char *const kLatenciaPulse = "PULSE_LATENCY_MSEC";
 // tries the names of the list in turn.
 static constexpr const char *kPipewireLuegoPulse = "pipewire,pulseaudio";
 // The server latency SDL's PulseAudio driver asks for on the layer, from PulseAudio itself: the
-// key's sound about 70 ms sooner on every layer, for a tenth of a percent of a core more in the
-// game and in the server. Shorter ones bring it no sooner, since the game's 4,096-frame chunk
-// (186 ms at 22,050 Hz) sets the spread, and cost more: 15 ms took 2 % of a core more in the
-// game and 2.5 % in the server.
+// key's sound 45 to 60 ms sooner on every layer, for at most 0.7 % of a core more in the game
+// and 0.3 % in the server. Shorter ones bring it hardly sooner, since the game's 4,096-frame
+// chunk (186 ms at 22,050 Hz) sets the spread, and cost more: 15 ms took 2 % of a core more in
+// the game and 2.5 % in the server.
 static constexpr const char *kLatenciaCorta = "60";
 
 static constexpr const char *kSocketPipewire = "pipewire-0";
