@@ -1,6 +1,6 @@
 # install.cmake -- installing kiro as a desktop game, and undoing that install
 include(GNUInstallDirs)
-include(${CMAKE_CURRENT_LIST_DIR}/quote.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/record.cmake)
 
 # The game reads these from its working directory; the launcher links them into the player's
 # folder, which also holds the high scores, so the installed copies stay read-only. They lie in
@@ -102,6 +102,23 @@ function(kiro_record_checkpoint)
 include(${KIRO_RECORD_SCRIPT_CODE})")
 endfunction()
 
+# What the install puts in place, relative to the prefix: each step below names its file here, and
+# the records may name these alone, with the folders on their way.
+function(kiro_installs dir name)
+  kiro_encode(path "${dir}/${name}")
+  set_property(GLOBAL APPEND PROPERTY KIRO_INSTALLED_FILES "${path}")
+endfunction()
+# kiro_install_file(FILE DIR [NAME]): FILE copied read-only into DIR, as NAME if given.
+function(kiro_install_file file dir)
+  cmake_path(GET file FILENAME name)
+  if(ARGC GREATER 2)
+    set(name ${ARGV2})
+  endif()
+  install(FILES ${file} DESTINATION ${dir} RENAME ${name} PERMISSIONS ${KIRO_READ_ONLY})
+  kiro_installs(${dir} ${name})
+  kiro_record_checkpoint()
+endfunction()
+
 # A stripped program keeps no compiler notes either, as Debian's own packages do.
 kiro_bracket(KIRO_STRIP_CODE "${CMAKE_STRIP}")
 function(kiro_install_program target dir)
@@ -112,19 +129,17 @@ function(kiro_install_program target dir)
   execute_process(COMMAND ${KIRO_STRIP_CODE} --remove-section=.comment --remove-section=.note
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}/kiro\" COMMAND_ERROR_IS_FATAL ANY)
 endif()")
+  kiro_installs(${dir} kiro)
   kiro_record_checkpoint()
 endfunction()
 kiro_install_program(kiro ${KIRO_GAME_DIR})
 kiro_install_program(kiro_lanzador ${CMAKE_INSTALL_BINDIR})
-list(TRANSFORM KIRO_RUNTIME_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE KIRO_RUNTIME_PATHS)
 # The package's letra.ttf is a link to the font of the package it depends on, as Debian asks of
 # a program that needs a packaged font; a source install carries a copy.
-if(KIRO_DEB)
-  list(REMOVE_ITEM KIRO_RUNTIME_PATHS ${CMAKE_BINARY_DIR}/letra.ttf)
-endif()
-foreach(file IN LISTS KIRO_RUNTIME_PATHS)
-  install(FILES ${file} DESTINATION ${KIRO_DATA_DIR} PERMISSIONS ${KIRO_READ_ONLY})
-  kiro_record_checkpoint()
+foreach(file IN LISTS KIRO_RUNTIME_FILES)
+  if(NOT (KIRO_DEB AND file STREQUAL "letra.ttf"))
+    kiro_install_file(${CMAKE_BINARY_DIR}/${file} ${KIRO_DATA_DIR})
+  endif()
 endforeach()
 if(KIRO_DEB)
   kiro_bracket(KIRO_DATA_DIR_CODE "${KIRO_DATA_DIR}")
@@ -133,24 +148,35 @@ if(KIRO_DEB)
   install(CODE "set(KIRO_DATA_DIR ${KIRO_DATA_DIR_CODE})
 set(KIRO_FONT_PATH ${KIRO_FONT_PATH_CODE})
 include(${KIRO_FONT_LINK_SCRIPT_CODE})")
+  kiro_installs(${KIRO_DATA_DIR} letra.ttf)
   kiro_record_checkpoint()
 endif()
-install(FILES ${KIRO_PACKAGING_BUILD_DIR}/kiro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
-  PERMISSIONS ${KIRO_READ_ONLY})
-kiro_record_checkpoint()
+kiro_install_file(${KIRO_PACKAGING_BUILD_DIR}/kiro.desktop ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size icon_dir IN ZIP_LISTS KIRO_ICON_SIZES KIRO_ICON_DIRS)
-  install(FILES ${CMAKE_BINARY_DIR}/kiro-${size}.png RENAME kiro.png PERMISSIONS ${KIRO_READ_ONLY}
-    DESTINATION ${icon_dir})
-  kiro_record_checkpoint()
+  kiro_install_file(${CMAKE_BINARY_DIR}/kiro-${size}.png ${icon_dir} kiro.png)
 endforeach()
-install(FILES ${KIRO_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo PERMISSIONS ${KIRO_READ_ONLY})
-kiro_record_checkpoint()
-install(FILES ${KIRO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 PERMISSIONS ${KIRO_READ_ONLY})
-kiro_record_checkpoint()
+kiro_install_file(${KIRO_METAINFO} ${CMAKE_INSTALL_DATADIR}/metainfo)
+kiro_install_file(${KIRO_MAN_PAGE} ${CMAKE_INSTALL_MANDIR}/man6)
 foreach(file ${KIRO_PACKAGING_BUILD_DIR}/copyright ${KIRO_CHANGELOG}.gz)
-  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DOCDIR} PERMISSIONS ${KIRO_READ_ONLY})
-  kiro_record_checkpoint()
+  kiro_install_file(${file} ${CMAKE_INSTALL_DOCDIR})
 endforeach()
+
+# The uninstall's remover, a program of its own that shares nothing with the game: it removes one
+# recorded path at a time, reached by descriptor and through no link. Built with the game, it is
+# not installed.
+add_executable(kiro_quitar ${CMAKE_SOURCE_DIR}/quitar/quitar.cpp)
+set_target_properties(kiro_quitar PROPERTIES OUTPUT_NAME kiro-quitar
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/quitar)
+
+# What the install and the uninstall read from the build folder: the paths the records may name,
+# in the records' spelling, and the remover.
+get_property(KIRO_INSTALLED_FILES GLOBAL PROPERTY KIRO_INSTALLED_FILES)
+kiro_bracket(KIRO_INSTALLED_FILES_CODE "${KIRO_INSTALLED_FILES}")
+kiro_bracket(KIRO_QUITAR_CODE "${CMAKE_BINARY_DIR}/quitar/kiro-quitar")
+file(WRITE ${CMAKE_BINARY_DIR}/install_paths.cmake
+  "# install_paths.cmake -- written by the configure step: what this build installs, for its install and uninstall\n"
+  "set(KIRO_INSTALLED_FILES ${KIRO_INSTALLED_FILES_CODE})\n"
+  "set(KIRO_QUITAR ${KIRO_QUITAR_CODE})\n")
 
 # `cmake --build build --target uninstall` removes what the installs from this folder put in
 # place, prefix by prefix, and refuses after a staged (DESTDIR) install or a package build.
@@ -158,3 +184,4 @@ add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DKIRO_BUILD_DIR=${CMAKE_BINARY_DIR}
     -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing what the installs from this build folder put in place" VERBATIM)
+add_dependencies(uninstall kiro_quitar)

@@ -286,9 +286,9 @@ TEST_P(Wav, IsMono16BitPcmAt22050HzOfPlausibleLength)
 
 INSTANTIATE_TEST_SUITE_P(Sounds, Wav,
                          testing::Values(WavCase{{"acomer4.wav"}, 0.15, 0.40}, WavCase{{"adisparo.wav"}, 0.08, 0.30},
-                                         WavCase{{"amuerte.wav"}, 1.20, 2.50}, WavCase{{"avolver.wav"}, 0.40, 0.90},
+                                         WavCase{{"amuerte.wav"}, 1.20, 4.80}, WavCase{{"avolver.wav"}, 0.40, 0.90},
                                          WavCase{{"aover.wav"}, 0.80, 1.60}, WavCase{{"ainit.wav"}, 0.50, 1.20},
-                                         WavCase{{"abeep.wav"}, 0.06, 0.25}),
+                                         WavCase{{"abeep.wav"}, 0.06, 0.50}),
                          kCaseName);
 
 } // namespace

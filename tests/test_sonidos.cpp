@@ -1,4 +1,4 @@
-// Checks the generator's oscillators and the generated sounds: no aliasing, no offset, the mix by role, no clip when sounds start together.
+// Checks the generator's oscillators and the generated sounds: no aliasing, no offset, nothing below 30 Hz, the mix by role, no clip when sounds start together.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,7 +74,8 @@ double aliasing_below_harmonics_db(const NoteCase& c)
     }
     double harmonic = 0, folded = 0;
     const auto edge = static_cast<std::size_t>(kEdgeSeconds * kSampleRate);
-    for (std::size_t from = edge; from + kFrame + edge <= s.size(); from += kHop) {
+    const auto end = static_cast<std::size_t>(c.seconds * kSampleRate); // the low cut rings on after it
+    for (std::size_t from = edge; from + kFrame + edge <= end; from += kHop) {
         const double low = std::min(pitch(from), pitch(from + kFrame)), high = std::max(pitch(from), pitch(from + kFrame));
         for (std::size_t bin = 0; bin <= kFrame / 2; ++bin) {
             std::complex<double> sum = 0;
@@ -127,6 +128,33 @@ TEST_P(Generated, HasNoOffset)
         peak = std::max(peak, std::abs(static_cast<int>(s)));
     }
     EXPECT_LE(std::abs(sum / static_cast<double>(samples.size())), kMostOffset * peak);
+}
+
+// Below 30 Hz no one hears anything, through headphones or small speakers, but it takes headroom
+// and thumps. The share is read from the sound's spectrum, zero-padded to kSpacing times its
+// length, whose bins together hold all its energy.
+TEST_P(Generated, HasNoEnergyBelow30Hz)
+{
+    constexpr double kLowHz = 30;
+    constexpr double kMostShare = 0.001; // of the sound's energy: 30 dB down
+    constexpr std::size_t kSpacing = 4;
+    const std::vector<std::int16_t> samples = read_wav(GetParam());
+    ASSERT_FALSE(samples.empty()) << GetParam() << " is missing";
+    const std::size_t bins = kSpacing * samples.size();
+    double energy = 0;
+    for (std::int16_t s : samples)
+        energy += static_cast<double>(s) * s;
+    double low = 0;
+    for (std::size_t bin = 0; bin * kSampleRate < kLowHz * bins; ++bin) {
+        const std::complex<double> turn = std::polar(1.0, -2 * kPi * static_cast<double>(bin) / static_cast<double>(bins));
+        std::complex<double> phase = 1, sum = 0;
+        for (std::int16_t s : samples) {
+            sum += static_cast<double>(s) * phase;
+            phase *= turn;
+        }
+        low += (bin == 0 ? 1 : 2) * std::norm(sum); // the bins mirrored above half the rate too
+    }
+    EXPECT_LE(low / (static_cast<double>(bins) * energy), kMostShare);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, Generated,

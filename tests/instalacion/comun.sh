@@ -11,8 +11,9 @@ work=$(mktemp -d)
 cleanups=()
 on_exit() {
     local c
+    # One cleanup that fails does not keep the others from running.
     for c in "${cleanups[@]}"; do
-        eval "$c"
+        eval "$c" || true
     done
     rm -rf "$work"
 }
@@ -87,7 +88,7 @@ keep_manifest() {
         cleanups+=("rm -f $(printf %q "$manifest")")
     fi
     # The test's records go, only the files an install names so and their folder.
-    cleanups+=("rm -f $(printf %q "$records")/*.cmake && { [ ! -d $(printf %q "$records") ] || rmdir $(printf %q "$records"); }")
+    cleanups+=("rm -f $(printf %q "$records")/*.record && { [ ! -d $(printf %q "$records") ] || rmdir $(printf %q "$records"); }")
     if [ -e "$records" ]; then
         mv "$records" "$work/records.kept"
         cleanups+=("mv $(printf %q "$work/records.kept") $(printf %q "$records")")

@@ -55,6 +55,16 @@ for character in ';' '\'; do
     expect_contains "the refused install's message" "$(flatten "$work/install.log")" "holds a '$character'"
     [ ! -e "$refused" ] && [ ! -e "$work/refused" ] || fail "the install refused for a '$character' copied something"
 done
+# Nor does a prefix that CMake would change: it drops the spaces, tabs and carriage returns at the
+# end of the prefix given, and single quotes around it.
+for given in "$work/space " "$work/tab"$'\t' "'$work/quoted'"; do
+    status=0
+    cmake --install "$build_dir" --prefix "$given" >"$work/install.log" 2>&1 || status=$?
+    [ "$status" -ne 0 ] || fail "an install into '$given' went ahead"
+    expect_contains "the refused install's message" "$(flatten "$work/install.log")" "not into the prefix as given"
+done
+[ ! -e "$work/space" ] && [ ! -e "$work/tab" ] && [ ! -e "$work/quoted" ] ||
+    fail "an install into a prefix CMake changes copied something: $(ls "$work")"
 uninstall
 expect_eq "status of the uninstall after a refused install" "$status" 0
 [ ! -e "$again" ] || fail "the uninstall after a refused install left the last install: $(find "$again")"
@@ -145,13 +155,17 @@ expect_contains "the uninstall's messages" "$work/uninstall.log" "Left in place,
 expect_eq "what is left beside the folder and the pipe" "$(cd "$odd_kinds" && find . | sort)" \
     "$(printf '%s\n' . ./share ./share/applications ./share/applications/kiro.desktop ./share/metainfo \
         ./share/metainfo/org.example.kiro.metainfo.xml)"
+# Their record stays while they are left, and goes once they are.
 rm -r "$odd_kinds"
+uninstall
+expect_eq "status of the uninstall once the folder and the pipe are gone" "$status" 0
+expect_contains "the uninstall's messages" "$work/uninstall.log" "Already gone: $desktop"
 
 # A record cut short by a full disk, or changed in an editor, is refused whole: nothing of the
 # install is removed, and once the record is whole again the uninstall takes it all away.
 whole=$work/$odd_folder/whole
 install_into "$whole"
-records=("$build_dir"/install_records/*.cmake)
+records=("$build_dir"/install_records/*.record)
 expect_eq "records of one install" "${#records[@]}" 1
 record=${records[0]}
 expect_eq "mode of the record" "$(stat -c %a "$record")" 644

@@ -17,19 +17,6 @@ constexpr double kTruePeakRate = 192000; // at least this after upsampling, as t
 constexpr int kTapsPerSide = 24;         // of the interpolating filter, in input samples
 constexpr double kKaiserBeta = 8;        // about 80 dB of stop band
 
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double z1 = 0, z2 = 0;
-
-    double step(double x)
-    {
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
 // The K-weighting's two stages, a high shelf for the head and a high-pass, from their analogue
 // prototypes by the bilinear transform, so any rate is measured alike.
 Biquad head_shelf(double rate)
@@ -41,11 +28,16 @@ Biquad head_shelf(double rate)
             2 * (k * k - 1) / a0, (1 - k / kQ + k * k) / a0};
 }
 
+// The standard's own coefficients leave the numerator unscaled, which the meters that follow it
+// keep: 0.1 dB at most at these rates.
 Biquad low_cut(double rate)
 {
     constexpr double kHz = 38.13547087602444, kQ = 0.5003270373238773;
-    const double k = std::tan(kPi * kHz / rate), a0 = 1 + k / kQ + k * k;
-    return {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / kQ + k * k) / a0};
+    Biquad cut = high_pass(kHz, kQ, rate);
+    cut.b0 = 1;
+    cut.b1 = -2;
+    cut.b2 = 1;
+    return cut;
 }
 
 Samples k_weighted_power(const Samples& signal, double rate)
@@ -76,6 +68,20 @@ double bessel_i0(double x)
 }
 
 } // namespace
+
+double Biquad::step(double x)
+{
+    const double y = b0 * x + z1;
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    return y;
+}
+
+Biquad high_pass(double hz, double q, double rate)
+{
+    const double k = std::tan(kPi * hz / rate), a0 = 1 + k / q + k * k;
+    return {1 / a0, -2 / a0, 1 / a0, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+}
 
 double decibels(double level)
 {

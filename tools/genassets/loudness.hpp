@@ -1,4 +1,4 @@
-// Loudness and true peak as BS.1770-4 and EBU R128 measure them, at any sample rate.
+// Loudness and true peak as BS.1770-4 and EBU R128 measure them, at any sample rate, and the filter section they are built of.
 #pragma once
 
 #include <vector>
@@ -21,3 +21,15 @@ double true_peak(const Samples& signal, double rate);
 
 // 20 log10 of a linear level; -inf for 0.
 double decibels(double level);
+
+// One second-order section of a filter, run sample by sample (transposed direct form II).
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1 = 0, z2 = 0;
+
+    double step(double x);
+};
+
+// A second-order high-pass of the given cut-off and Q, from its analogue prototype by the
+// bilinear transform; unity gain at half the rate.
+Biquad high_pass(double hz, double q, double rate);

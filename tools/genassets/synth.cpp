@@ -105,19 +105,23 @@ void add_note(Samples& mix, const Note& note, Rng& random)
     }
 }
 
-// What is left of an offset after the notes (a noise's wander, a note's unfinished cycle) goes
-// with a hump as long as the sound, far below hearing, so the sound still starts and ends at 0.
-void remove_offset(Samples& mix)
+// Nothing below the low cut-off is heard, through headphones or small speakers, yet it takes
+// headroom and thumps: a fourth-order Butterworth high-pass takes it away, offset included, and
+// the sound runs on until the filter's own ringing has died away, then closes without a click.
+void cut_lows(Samples& mix)
 {
-    double sum = 0, hump_sum = 0;
-    Samples hump(mix.size());
-    for (std::size_t i = 0; i < mix.size(); ++i) {
-        hump[i] = std::pow(std::sin(kPi * static_cast<double>(i) / static_cast<double>(mix.size() - 1)), 2);
-        sum += mix[i];
-        hump_sum += hump[i];
+    constexpr double kLowCut = 40;               // Hz: -10 dB at 30 Hz, -24 dB at 20 Hz
+    constexpr double kButterworthQ[] = {0.5412, 1.3066};
+    constexpr double kRingSeconds = 0.1;         // the slowest pole falls by 60 dB in that time
+    mix.resize(mix.size() + static_cast<std::size_t>(kRingSeconds * kSampleRate), 0.0);
+    for (double q : kButterworthQ) {
+        Biquad section = high_pass(kLowCut, q, kSampleRate);
+        for (double& x : mix)
+            x = section.step(x);
     }
-    for (std::size_t i = 0; i < mix.size(); ++i)
-        mix[i] -= sum / hump_sum * hump[i];
+    const auto ramp = static_cast<std::size_t>(kMinRamp * kSampleRate);
+    for (std::size_t i = 0; i < ramp; ++i)
+        mix[mix.size() - 1 - i] *= static_cast<double>(i) / ramp;
 }
 
 double loudest_momentary(const Samples& mono)
@@ -151,7 +155,7 @@ Samples mix_notes(const Sound& sound)
     Rng random(kNoiseSeed);
     for (const Note& note : sound.notes)
         add_note(mix, note, random);
-    remove_offset(mix);
+    cut_lows(mix);
     return mix;
 }
 
@@ -175,6 +179,10 @@ std::vector<std::int16_t> render(const Sound& sound)
     }
     if (std::abs(loudest_momentary(played) - sound.loudness) > kLoudnessTolerance)
         throw std::runtime_error(sound.file + " is too quiet to be set to its loudness in 16 bits");
+    // The low cut's ringing ends in silence long before the room it was given: the sound ends at
+    // its last sample that is not.
+    while (!samples.empty() && samples.back() == 0)
+        samples.pop_back();
     return samples;
 }
 

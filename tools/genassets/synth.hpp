@@ -16,7 +16,7 @@ constexpr double kCeiling = -1.5; // dBTP: any sounds together, with room for a 
 using Rendered = std::map<std::string, std::vector<std::int16_t>>; // by file
 
 // The sound's notes mixed at their relative levels, band-limited below half the sample rate and
-// with no offset, before the sound is set to its loudness.
+// with nothing below 30 Hz, offset included, before the sound is set to its loudness.
 Samples mix_notes(const Sound& sound);
 
 // The sound as mono 16-bit samples whose loudest 400 ms, played on both channels, is its loudness.
