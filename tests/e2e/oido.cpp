@@ -296,15 +296,6 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
         merged.push_back(f);
         merged_levels.push_back(quarter_levels(left, sounds[f.sound], f));
     }
-    // A server's way may play every sound at a gain of its own (0.91 for the shot where SDL 2
-    // converts for a short PulseAudio latency): shots found together are counted against the
-    // run's, the median of its single beeps and shots.
-    std::vector<double> singles;
-    for (const Found& f : merged)
-        if (f.sound != kHit && f.gain <= kLeastBurst)
-            singles.push_back(f.gain);
-    std::sort(singles.begin(), singles.end());
-    const double level = singles.empty() ? 1 : singles[singles.size() / 2];
     for (std::size_t m = 0; m < merged.size(); ++m) {
         const Found& f = merged[m];
         const std::vector<double>& levels = merged_levels[m];
@@ -317,7 +308,7 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
         if (f.sound == kHit)
             continue;
         // Shots started on one sample are found as one, as loud as they are many.
-        const long together = f.sound == kShot ? std::max(1L, std::lround(f.gain / level)) : 1;
+        const long together = f.sound == kShot ? std::max(1L, std::lround(f.gain)) : 1;
         const double tolerance = together > 1 ? kBurstLevel : kLevel;
         if (std::any_of(levels.begin(), levels.end(),
                         [together, tolerance](double level) { return std::abs(level / together - 1) > tolerance; }))
