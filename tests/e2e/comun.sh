@@ -32,7 +32,7 @@ GAME_DIR=$WORK/juego
 SNAP=$WORK/snap.ppm
 mkdir -p "$GAME_DIR"
 XVFB_PID= COMPOSITOR_PID= KIRO_PID= KIRO_STATUS=
-AUDIO_DRIVER=dummy   # SDL's sound driver for the game; a journey that listens sets its own
+AUDIO_DRIVER=dummy   # SDL's sound driver for the game; a journey that listens sets its own, empty for none
 ALSO_END=()          # other processes a journey starts, ended with the game and the X server
 ALSO_KEEP=()         # files of WORK a failed journey leaves behind beside its screenshot
 ORIGIN_X=0 ORIGIN_Y=0   # where the game's top-left corner is on the X screen
@@ -119,6 +119,12 @@ as_launched() {
     fi
 }
 
+# audio_as_asked: AUDIO_DRIVER in the environment of the game about to start; none at all when
+# it is empty, so that SDL, or the launcher, chooses.
+audio_as_asked() {
+    if [ -n "$AUDIO_DRIVER" ]; then export SDL_AUDIODRIVER=$AUDIO_DRIVER; else unset SDL_AUDIODRIVER; fi
+}
+
 start_kiro() {
     rm -f "$WORK/stdout" "$WORK/stderr"
     GAME_HELD= RAN_FROM=("$(now_ms)") RAN_TO=()
@@ -126,8 +132,8 @@ start_kiro() {
     # asked) it does so on as many threads as there are processors; on the game's own thread
     # instead (the same pixels), a journey keeps to the two processors ctest gives it and several
     # journeys do not crowd each other off the machine.
-    (cd "$GAME_DIR" && as_launched &&
-        SDL_AUDIODRIVER=$AUDIO_DRIVER LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
+    (cd "$GAME_DIR" && as_launched && audio_as_asked &&
+        LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
     KIRO_PID=$!
     KIRO_STATUS=
     local deadline=$((SECONDS + WAIT_WINDOW))

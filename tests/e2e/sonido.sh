@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # sonido.sh -- sound as players hear it: the game through a real sound server to a sink of its own, whose output is recorded and checked against the game's sounds and for its level
-# Usage: sonido.sh BUILD_DIR SERVER   SERVER is pulseaudio, or pipewire with WirePlumber and pipewire-pulse
+# Usage: sonido.sh BUILD_DIR SERVER [lanzador]   SERVER is pulseaudio, or pipewire with WirePlumber and
+#   pipewire-pulse; with lanzador the game goes through the launcher, which chooses the sound path
+#   where nothing is set, as for a player who set nothing
+#   KIRO_AUDIO_DRIVER sets SDL_AUDIODRIVER for the game started alone (pulse; empty for none)
 #   KIRO_SINK="format=float32le rate=48000" measures on another sink than PulseAudio's default
 #   16-bit one; KIRO_PLAY_SECONDS=60 plays on that long, firing and steering, and only measures.
 . "$(dirname "$0")/comun.sh"
 HOLD=   # the game plays on while the journey looks, its sound by the server's clock
 
-SERVER=${2:?usage: $0 BUILD_DIR pulseaudio|pipewire}
+SERVER=${2:?usage: $0 BUILD_DIR pulseaudio|pipewire [lanzador]}
+THROUGH=${3:-}
 SINK=kiro
 SINK_SPEC=${KIRO_SINK:-format=s16le rate=44100}
 PLAY_SECONDS=${KIRO_PLAY_SECONDS:-0}
@@ -34,9 +38,12 @@ serve() {
 }
 
 # Nothing but the sink is made: no sound card is opened, not even where the machine has one.
+# A measuring run logs at debug level, where PulseAudio names each client's underrun.
 start_pulseaudio() {
+    local level=()
+    [ "$PLAY_SECONDS" -eq 0 ] || level=(--log-level=debug)
     serve pulseaudio pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 \
-        --realtime=no --high-priority=no --log-target=stderr \
+        --realtime=no --high-priority=no --log-target=stderr "${level[@]}" \
         -L "module-native-protocol-unix auth-anonymous=1"
 }
 
@@ -92,6 +99,22 @@ sink_is_default() {
     pactl set-default-sink $SINK 2>/dev/null && [ "$(pactl get-default-sink)" = $SINK ]
 }
 
+# underruns: what the server counted of the game's stream running dry: PulseAudio's log, or
+# PipeWire's count of each node's errors (pw-top's ninth column, ERR; Debian 12's pw-top has
+# no batch mode to read it with).
+underruns() {
+    case $SERVER in
+        pulseaudio) echo "underruns: $(grep -c 'Underrun on' "$WORK/pulseaudio.log") in PulseAudio's log" ;;
+        pipewire)
+            if pw-top --help 2>&1 | grep -q -- --batch-mode; then
+                pw-top -b -n 2 2>/dev/null | awk '$NF != "NAME" && $1 ~ /^[RIS]$/ { e[$NF] = $9 }
+                    END { for (n in e) printf "underruns: %s for %s in pw-top\n", e[n], n }'
+            else
+                echo "underruns: not counted, this pw-top has no batch mode"
+            fi ;;
+    esac
+}
+
 step "$SERVER with a sink of its own"
 case $SERVER in
     pulseaudio) needed=(pulseaudio pactl parecord) ;;
@@ -127,7 +150,13 @@ ALSO_END+=($RECORDER)
 
 # Every SDL 1.2 has SDL's pulse driver, and PipeWire speaks that protocol through pipewire-pulse.
 prepare_journey
-AUDIO_DRIVER=pulse
+AUDIO_DRIVER=${KIRO_AUDIO_DRIVER-pulse}
+if [ "$THROUGH" = lanzador ]; then
+    AUDIO_DRIVER=
+    unset PULSE_LATENCY_MSEC
+    ln -s "$BUILD/kiro" "$GAME_DIR/kiro"
+    KIRO=$BUILD/kiro-play
+fi
 # The sink's own samples as well, for their level: what a sound card would be sent.
 parecord --device=$SINK.monitor --raw --format=$SINK_FORMAT --rate="$SINK_RATE" --channels=2 \
     >"$WORK/sink.raw" 2>"$WORK/parecord-sink.log" &
@@ -194,6 +223,7 @@ if [ "$PLAY_SECONDS" -gt 0 ]; then
     kill "$SINK_RECORDER"
     wait "$SINK_RECORDER" 2>/dev/null
     "$HELPERS/oido" nivel "$WORK/sink.raw" $SINK_FORMAT "$SINK_RATE" || true
+    underruns
     mkdir -p "$ARTIFACTS"
     cp "$WORK/sink.raw" "$ARTIFACTS/play-$SERVER-$SINK_FORMAT-$SINK_RATE.raw"
     skip "measured only: $PLAY_SECONDS s of play on $SERVER's sink, $SINK_SPEC"
