@@ -175,3 +175,18 @@ Camino recorrer(const std::string &ruta)
     c.donde = aqui;
     return c;
 }
+
+int carpetaPropia(int dentro, const char *nombre)
+{
+    if (mkdirat(dentro, nombre, kSoloMio) != 0 && errno != EEXIST)
+        return -1;
+    const int fd = openat(dentro, nombre, kAbrir);
+    if (fd < 0)
+        return -1;
+    if (const int e = soloMia(fd)) {
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}

@@ -1,4 +1,4 @@
-// camino.h -- the walk to a folder from /, one component at a time, each held by its descriptor
+// camino.h -- the walk to a folder from /, one component at a time, each held by its descriptor, and a folder made in one held
 #pragma once
 
 #include <string>
@@ -38,3 +38,7 @@ struct Camino {
 Camino recorrer(const std::string &ruta);
                               // walks to the absolute path RUTA, making what is missing; never
                               // ends the program, and holds nothing when it stops short
+int carpetaPropia(int dentro, const char *nombre);
+                              // the folder NOMBRE in the folder held by DENTRO, made if missing,
+                              // and held: the player's, mode 0700 and no ACL; -1 with errno where
+                              // something else stands there (a link, a file, another's folder)

@@ -2,12 +2,13 @@
 //
 // Set-up, start, loop, end: the display is checked, the installed game found, the player's folder
 // walked to, checked, locked and linked, and the game runs as the launcher's child with its output
-// passed on (supervisor.cpp); a mixer that failed gets one silent start more.
+// passed on (supervisor.cpp); a game that could not start with the launcher's own settings gets
+// one start more without them, and a mixer that failed one silent start more.
 #include "carpeta.h"
+#include "eleccion.h"
 #include "instalado.h"
 #include "palabras.h"
 #include "pantalla.h"
-#include "presentacion.h"
 #include "supervisor.h"
 
 #include <cstdio>
@@ -72,10 +73,15 @@ int main(int argc, char **argv)
     if (fallo)
         salir(kEstadoPreparar, "%s", enPalabras(fallo, carpeta).c_str());
 
-    // Where OpenGL could only be drawn in software, SDL shows the frames without it.
-    elegirPresentacion();
+    // Where OpenGL could only be drawn in software, SDL shows the frames without it, the sound
+    // takes the way measured to be soonest on this stack, and libX11 keeps its Compose table
+    // in the player's folder.
+    Eleccion eleccion = elegir(leerPila());
+    elegirCacheCompose(carpeta.fd);
     Salida salida;
     int estado = jugar(carpeta.fd, instalado.juego, salida);
+    if (!huboSenal() && estado == kEstadoSdl && dejarEleccion(eleccion, salida))
+        estado = jugar(carpeta.fd, instalado.juego, salida);
     if (!huboSenal() && estado == kEstadoSdl && !sinSonido() && mezcladorFallo(salida)) {
         vaciar(salida);
         terminarLinea(salida, true);

@@ -56,7 +56,8 @@ const char *puesta(const char *nombre)
 
 // The SDL settings the launcher reads as the player's choice, or sets itself. An empty one is no
 // choice; the classic SDL 1.2 would take an empty driver's name for one it has not.
-static const char *const kEleccionesSdl[] = {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"};
+static const char *const kEleccionesSdl[] = {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION",
+                                             "SDL_OPENGL_LIBRARY", "SDL_VIDEO_GL_DRIVER", "SDL_AUDIODRIVER"};
 
 void olvidarVacias()
 {

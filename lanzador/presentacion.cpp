@@ -18,6 +18,16 @@ static constexpr const char *kFramebufferAcceleration = "SDL_FRAMEBUFFER_ACCELER
 static constexpr const char *kSoftwareRenderer = "software";  // the one renderer that always opens
 static constexpr const char *kNoAcceleration = "0";
 
+// SDL 1.2.70 and later ask SDL for an OpenGL window whenever its first renderer is OpenGL, as
+// SDL 3's always is on Linux, whatever renderer is then used: Mesa is loaded for the window
+// alone, 75 MiB and a thread per processor. Where OpenGL cannot be loaded, the layer opens a
+// plain window instead, from 1.2.72 on (1.2.70 ends without one). SDL 2 and SDL 3 both read
+// the library's name from SDL_OPENGL_LIBRARY; SDL 2 also from SDL_VIDEO_GL_DRIVER.
+const char *const kBibliotecaOpenGL = "SDL_OPENGL_LIBRARY";
+static constexpr const char *kBibliotecaOpenGLSdl2 = "SDL_VIDEO_GL_DRIVER";
+static constexpr const char *kNingunaBiblioteca = "/dev/null/no-opengl";  // under a file: never loaded
+static constexpr int kCapaQueReintenta = 72;
+
 // Mesa reaches a graphics driver through DRI3 or DRI2 only, NVIDIA's own library through NV-GLX.
 // Without all three the X server leaves OpenGL to Mesa's software drawing. The sign is one-way:
 // DRI3 offered does not prove a graphics driver, and then nothing is changed.
@@ -36,6 +46,12 @@ bool presentarSinOpenGL(const Hechos &hechos)
     if (hechos.destino != Destino::x11 || !hechos.servidorLeido)
         return false;
     return !hechos.dri3 && !hechos.dri2 && !hechos.nvGlx;
+}
+
+bool ventanaSinOpenGL(const Hechos &hechos)
+{
+    return presentarSinOpenGL(hechos) && !hechos.openGLDelJugador && hechos.pila.sdl12 == Sdl12::capa &&
+           hechos.pila.version >= kCapaQueReintenta && hechos.pila.debajo == Debajo::sdl3;
 }
 
 // Asks the X server in DISPLAY for the three extensions; false on any failure.
@@ -74,9 +90,11 @@ static bool leerExtensionesATiempo(Hechos &hechos)
     return true;
 }
 
-Hechos leerHechos()
+Hechos leerHechos(const Pila &pila)
 {
     Hechos hechos = {};
+    hechos.pila = pila;
+    hechos.openGLDelJugador = puesta(kBibliotecaOpenGL) != nullptr || puesta(kBibliotecaOpenGLSdl2) != nullptr;
     hechos.renderDelJugador = puesta(kRenderDriver) != nullptr;
     hechos.aceleracionDelJugador = puesta(kFramebufferAcceleration) != nullptr;
     hechos.destino = videoDelEntorno().destino;
@@ -85,11 +103,16 @@ Hechos leerHechos()
     return hechos;
 }
 
-void elegirPresentacion()
+bool elegirPresentacion(const Pila &pila)
 {
-    if (!presentarSinOpenGL(leerHechos()))
-        return;
-    // Neither holds a value of the player's: an empty one is replaced.
+    const Hechos hechos = leerHechos(pila);
+    if (!presentarSinOpenGL(hechos))
+        return false;
+    // None holds a value of the player's: an empty one is replaced.
     setenv(kRenderDriver, kSoftwareRenderer, 1);
     setenv(kFramebufferAcceleration, kNoAcceleration, 1);
+    if (!ventanaSinOpenGL(hechos))
+        return false;
+    setenv(kBibliotecaOpenGL, kNingunaBiblioteca, 1);
+    return true;
 }

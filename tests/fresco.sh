@@ -69,7 +69,7 @@ for cache in "$odd/cache one" "./a b'\$[1]ñ/../a b'\$[1]ñ/cache two" "link/cac
     before=$failures
     system=$cache/root-forky-AbC1
     canary_in "$system" bind
-    mkdir -p -- "$cache/packages-forky" "$cache/elsewhere" "$work/kept"
+    mkdir -p -- "$cache/packages" "$cache/elsewhere" "$work/kept"
     : >"$cache/base-forky.tgz"
     echo alive >"$work/kept/$FILE"
     ln -s -- "$work/kept" "$cache/root-linked-GhI3"
@@ -82,7 +82,7 @@ for cache in "$odd/cache one" "./a b'\$[1]ñ/../a b'\$[1]ñ/cache two" "link/cac
         [ -f "$system/dev/$FILE" ] || echo "the canary is gone after removing the system"
         clean_leftovers || echo "the leftovers were not cleaned"
         [ ! -e "$system" ] || echo "the system is still there after cleaning"
-        [ -f "$cache/base-forky.tgz" ] && [ -d "$cache/packages-forky" ] || echo "the cache lost its base or packages"
+        [ -f "$cache/base-forky.tgz" ] && [ -d "$cache/packages" ] || echo "the cache lost its base or packages"
         status=0
         wait "$inside" || status=$?
         [ "$status" -eq 137 ] || echo "the process in the system ended with status $status, not killed"

@@ -10,7 +10,9 @@
 # whose path holds a space, `'`, `$`, `[1]` and `ñ` (KIRO_FRESH_CLONE names another).
 #
 # The bootstrapped bases and the downloaded packages are cached in KIRO_FRESH_CACHE
-# (/var/cache/kiro-fresh by default); without a cache everything is fetched anew.
+# (/var/cache/kiro-fresh by default); without a cache everything is fetched anew. The systems
+# share one folder of packages: a package of the same name, version and architecture is the
+# same file in whichever release it is found, so one fetched for a system serves the others.
 # Each system lives in a mount and process namespace of its own: its mounts are never seen
 # outside, and a trial that is killed takes its mounts and processes with it. What such a trial
 # leaves in the cache is removed by the next one.
@@ -36,12 +38,13 @@ STAGES=${KIRO_FRESH_STAGES:-tests}
 OWN_SUITE=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")   # the machine's own release
 CLONE=${KIRO_FRESH_CLONE:-"/root/a b'\$[1]ñ/kiro"}
 
+# Each line says when, so that the log shows where a trial's time goes.
 say() {
-    echo "fresh: $*"
+    echo "fresh: [$(date +%T)] $*"
 }
 
 skip() {
-    say "skipped: $*"
+    echo "fresh: skipped: $*"
     exit "$SKIPPED"
 }
 
@@ -191,7 +194,7 @@ kill \$play"
 # try SUITE: one newcomer's first day on SUITE. It runs in a mount namespace of its own.
 try() {
     local suite=$1 tarball
-    mkdir -p "$CACHE/packages-$suite" || return 1
+    mkdir -p "$CACHE/packages" || return 1
     tarball=$(base "$suite") || { say "$suite: could not bootstrap"; return 1; }
     ROOT=$(mktemp -d "$CACHE/root-$suite-XXXX") || return 1
     tar -C "$ROOT" -xzf "$tarball" || return 1
@@ -201,10 +204,13 @@ try() {
     # A mirror that lags behind testing must not pass for a failure of ours.
     [[ $RELEASED_SUITES == *" $suite "* ]] ||
         echo 'Acquire::Check-Valid-Until "false";' >"$ROOT/etc/apt/apt.conf.d/99valid-until"
+    # The system is thrown away after the trial: dpkg need not wait for each file to reach the
+    # disk, which is most of an install's time on two cores.
+    echo force-unsafe-io >"$ROOT/etc/dpkg/dpkg.cfg.d/99kiro-unsafe-io"
     git clone -q "$SOURCE" "$ROOT$CLONE" || { say "cannot clone $SOURCE"; return 1; }
     # The system's root is a mount, as on a real machine, so that its own namespaces can be private.
     mount --bind "$ROOT" "$ROOT" && mount --bind /dev "$ROOT/dev" && mount --bind /sys "$ROOT/sys" &&
-        mount --bind "$CACHE/packages-$suite" "$ROOT/var/cache/apt/archives" || return 1
+        mount --bind "$CACHE/packages" "$ROOT/var/cache/apt/archives" || return 1
 
     say "$suite: ./play.sh"
     if ! inside "$PLAY_MINUTES" "$PLAY_CHECK"; then
@@ -274,7 +280,7 @@ for suite in "$@"; do
         unshare --mount --propagation private --pid --fork --kill-child --mount-proc \
         bash -c '. "$0" && try "$1"' "${BASH_SOURCE[0]}" "$suite" &
     TRIAL=$!
-    wait "$TRIAL" || failed+=("$suite")
+    if wait "$TRIAL"; then say "$suite: passed"; else failed+=("$suite"); fi
     TRIAL=
     clean_leftovers || failed+=("$suite (its system could not be removed)")
 done

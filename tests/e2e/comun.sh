@@ -31,14 +31,16 @@ GAME_DIR=$WORK/juego
 SNAP=$WORK/snap.ppm
 mkdir -p "$GAME_DIR"
 XVFB_PID= COMPOSITOR_PID= KIRO_PID= KIRO_STATUS=
-AUDIO_DRIVER=dummy   # SDL's sound driver for the game; a journey that listens sets its own
+AUDIO_DRIVER=dummy   # SDL's sound driver for the game; a journey that listens sets its own, empty for none
 ALSO_END=()          # other processes a journey starts, ended with the game and the X server
+ALSO_KEEP=()         # files of WORK a failed journey leaves behind beside its screenshot
 ORIGIN_X=0 ORIGIN_Y=0   # where the game's top-left corner is on the X screen
 
 # Whatever happened, the game and its display server go, and a failure leaves what it saw behind.
 finish() {
     local status=$? f
     set +e
+    release_game
     [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     [ -n "$COMPOSITOR_PID" ] && kill "$COMPOSITOR_PID" 2>/dev/null
@@ -46,7 +48,7 @@ finish() {
     if [ "$status" -ne 0 ] && [ "$status" -ne "$SKIPPED" ]; then
         mkdir -p "$ARTIFACTS"
         [ -s "$SNAP" ] && convert "$SNAP" "$ARTIFACTS/last.png"
-        for f in stdout stderr expected.ppm xvfb.log compositor.log; do
+        for f in stdout stderr expected.ppm xvfb.log compositor.log "${ALSO_KEEP[@]}"; do
             [ -e "$WORK/$f" ] && cp -f "$WORK/$f" "$ARTIFACTS/"
         done
         echo "$JOURNEY: FAILED; last screenshot and outputs in $ARTIFACTS" >&2
@@ -116,14 +118,21 @@ as_launched() {
     fi
 }
 
+# audio_as_asked: AUDIO_DRIVER in the environment of the game about to start; none at all when
+# it is empty, so that SDL, or the launcher, chooses.
+audio_as_asked() {
+    if [ -n "$AUDIO_DRIVER" ]; then export SDL_AUDIODRIVER=$AUDIO_DRIVER; else unset SDL_AUDIODRIVER; fi
+}
+
 start_kiro() {
     rm -f "$WORK/stdout" "$WORK/stderr"
+    GAME_HELD= RAN_FROM=("$(now_ms)") RAN_TO=()
     # Where Mesa still draws each frame in software (the layer's default, SDL 3 whatever it is
     # asked) it does so on as many threads as there are processors; on the game's own thread
     # instead (the same pixels), a journey keeps to the two processors ctest gives it and several
     # journeys do not crowd each other off the machine.
-    (cd "$GAME_DIR" && as_launched &&
-        SDL_AUDIODRIVER=$AUDIO_DRIVER LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
+    (cd "$GAME_DIR" && as_launched && audio_as_asked &&
+        LP_NUM_THREADS=0 exec "$KIRO" >"$WORK/stdout" 2>"$WORK/stderr") &
     KIRO_PID=$!
     KIRO_STATUS=
     local deadline=$((SECONDS + WAIT_WINDOW))
@@ -162,6 +171,7 @@ kiro_running() {
 # Waits for kiro to end and keeps its exit status in KIRO_STATUS.
 wait_kiro_exit() {
     local deadline=$((SECONDS + ${1:-$WAIT_EXIT}))
+    release_game
     while kiro_running; do
         [ $SECONDS -lt $deadline ] || fail "kiro still running ${1:-$WAIT_EXIT} s after it was asked to end"
         sleep "$POLL"
@@ -209,10 +219,56 @@ now_ms() {
     echo $((us / 1000))
 }
 
+# The game stands still (SIGSTOP) from each screenshot until the journey waits again, so that
+# between two looks it runs for one wait of POLL, however long looking takes on a busy machine:
+# no second of a countdown and no pause goes by unseen, and a wave comes no nearer the ship in a
+# look than in a POLL. Its delays (SDL_Delay) still count the time it is held; its world steps
+# come at most one at once after a hold, then one a STEP_MS. A journey that listens empties
+# HOLD: the sound plays on by the server's clock.
+HOLD=yes
+GAME_HELD=
+RAN_FROM=() RAN_TO=()   # the spans the game ran in (ms since the epoch), the last one open while it runs
+
+hold_game() {
+    [ -n "$HOLD" ] && [ -n "$KIRO_PID" ] && [ -z "$GAME_HELD" ] || return 0
+    kill -STOP "$KIRO_PID" 2>/dev/null || return 0
+    GAME_HELD=yes
+    RAN_TO+=("$(now_ms)")
+}
+
+release_game() {
+    [ -n "$GAME_HELD" ] || return 0
+    RAN_FROM+=("$(now_ms)")
+    GAME_HELD=
+    kill -CONT "$KIRO_PID" 2>/dev/null || true
+}
+
+# pause: the journey waits a POLL, the game running meanwhile.
+pause() {
+    release_game
+    sleep "$POLL"
+}
+
+# game_ran SINCE_MS UNTIL_MS: RAN_MS, how long the game ran between the two, RAN_SPANS in how many
+# spans, and RAN_STEPS the most world steps it can have taken meanwhile.
+game_ran() {
+    local since=$1 until=$2 i from to
+    RAN_MS=0 RAN_SPANS=0 RAN_STEPS=0
+    for i in "${!RAN_FROM[@]}"; do
+        from=${RAN_FROM[i]} to=${RAN_TO[i]:-$until}
+        [ "$from" -ge "$since" ] || from=$since
+        [ "$to" -le "$until" ] || to=$until
+        [ "$to" -ge "$from" ] || continue
+        RAN_MS=$((RAN_MS + to - from)) RAN_SPANS=$((RAN_SPANS + 1))
+        RAN_STEPS=$((RAN_STEPS + (to - from) / STEP_MS + 1))
+    done
+}
+
 # SNAP_START_MS and SNAP_END_MS bound the moment the screenshot shows; PREV_SNAP_START_MS is
 # when the one before it began.
 SNAP_START_MS=0
 snap() {
+    hold_game
     PREV_SNAP_START_MS=$SNAP_START_MS
     SNAP_START_MS=$(now_ms)
     screenshot "$SNAP"
@@ -233,7 +289,7 @@ wait_for() {
         snap
         "$@" && return 0
         [ $SECONDS -lt $deadline ] || fail "no $what after $timeout s"
-        sleep "$POLL"
+        pause
     done
 }
 
@@ -345,21 +401,28 @@ wait_title() {
     wait_for "$WAIT_SCREEN" "title screen with the table ${TABLE[*]}" title_shown
 }
 
-# A key that play ignores starts a game; the title's key wait drops releases that come while it
-# starts up, so the key is sent again until the countdown shows.
+# start_game [KEY...]: a key that play ignores starts a game; the title's key wait drops releases
+# that come while it starts up, so the key is sent again until the countdown shows. KEYs sent
+# with it wait through the countdown and come first in play (no event is read meanwhile).
 COUNTDOWN_STARTS=5
 start_game() {
     local tries
     for tries in 1 2 3; do
-        key space
+        key space "$@"
         local deadline=$((SECONDS + WAIT_SCREEN / 3))
         while [ $SECONDS -lt $deadline ]; do
             snap
-            countdown_shown $COUNTDOWN_STARTS && return 0
-            sleep "$POLL"
+            countdown_begun && return 0
+            pause
         done
     done
     fail "no countdown after a key on the title screen"
+}
+
+# Held, the game cannot leave the countdown's first second between two looks; running on, any of
+# its seconds shows that it has begun.
+countdown_begun() {
+    if [ -n "$HOLD" ]; then countdown_shown $COUNTDOWN_STARTS; else countdown_dashes; fi
 }
 
 # leave_title COMMAND...: ends the game from the title screen with COMMAND (Escape, a close
@@ -367,6 +430,7 @@ start_game() {
 TITLE_ANSWER=3   # seconds the title screen may take to end the game
 leave_title() {
     local tries deadline
+    release_game
     for tries in 1 2 3 4 5; do
         "$@"
         deadline=$((SECONDS + TITLE_ANSWER))
@@ -511,9 +575,11 @@ ship_frames_after() {
 # without a step (F1) is 0 steps.
 find_steps() {
     local k most guess frame
-    most=$(((SNAP_END_MS - MODEL_MS) / STEP_MS + 1))
-    guess=$(((SNAP_START_MS + SNAP_END_MS) / 2 - SEEN_MS))
-    guess=$((guess < 0 ? 0 : guess / STEP_GUESS_MS))
+    game_ran "$MODEL_MS" "$SNAP_END_MS"
+    most=$RAN_STEPS
+    # About one step a STEP_GUESS_MS of running, and one as each span begins after a hold.
+    game_ran "$SEEN_MS" $(((SNAP_START_MS + SNAP_END_MS) / 2))
+    guess=$((RAN_MS / STEP_GUESS_MS + (RAN_SPANS > 1 ? RAN_SPANS - 1 : 0)))
     local states=() numbers=()
     save_wave
     for ((k = 0; k <= most; k++)); do
@@ -599,19 +665,21 @@ name_entry_shown() {
 
 # type_name NAME: types it into the field; each key waits for the field to show it, and the
 # first is sent again while the field still drops keys left over from the game.
-FIELD_ANSWER=3   # seconds the field may take to show a key
+FIELD_ANSWER_MS=3000   # of the game's running, for the field to show a key
 type_name() {
-    local name=$1 typed= i
+    local name=$1 typed= i sent
     wait_for "$WAIT_SCREEN" "empty name field" name_entry_shown ""
     for ((i = 0; i < ${#name}; i++)); do
         local tries=$((i == 0 ? 5 : 1))
         while :; do
             key "${name:i:1}"
-            local deadline=$((SECONDS + FIELD_ANSWER))
-            while [ $SECONDS -lt $deadline ]; do
+            sent=$(now_ms)
+            while :; do
                 snap
                 name_entry_shown "${typed}${name:i:1}" && break 2
-                sleep "$POLL"
+                game_ran "$sent" "$SNAP_START_MS"
+                [ "$RAN_MS" -lt "$FIELD_ANSWER_MS" ] || break
+                pause
             done
             tries=$((tries - 1))
             [ $tries -gt 0 ] || fail "the name field does not show \"${typed}${name:i:1}\""
@@ -626,7 +694,8 @@ type_name() {
 # wave made until then. The model becomes that wave.
 find_restarted_wave() {
     local sent=$1 offsets=() k most
-    most=$(((SNAP_END_MS - MODEL_MS) / STEP_MS + 1))
+    game_ran "$MODEL_MS" "$SNAP_END_MS"
+    most=$RAN_STEPS
     # find_steps saves the candidate waves over SAVED, so the old wave is kept here.
     save_wave
     local old_wave=$SAVED old_random=$SAVED_RANDOM

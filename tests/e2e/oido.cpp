@@ -8,8 +8,15 @@
 //          game was started, milliseconds since the epoch) on; checks that the
 //          countdown's BEEPS beeps come before the first press, then BURST shots on one sample
 //          (fire pressed through the countdown), and that each press (when the key was sent)
-//          gave exactly one shot sound, whole and at its file's level; prints each press's
-//          key-to-sound delay
+//          gave exactly one shot sound, whole and at the run's level (a server's own gain,
+//          measured from the single beeps and shots, which must be near their files'); prints
+//          each press's key-to-sound delay
+//        oido oye SOUNDS RAW TIMES SINCE_MS shot|burst
+//          while graba records: succeeds once a shot's sound, or shots together, has been
+//          recorded from SINCE_MS on, fails while not
+//        oido prueba SOUNDS
+//          tries escucha's search on recordings made from the game's sounds: a run as played, at
+//          a server's gain, and runs with a burst of seven or nine or a sound cut short
 //        oido sonidos WAV...
 //          a table of each sound's length, peak, true peak and loudest momentary loudness
 //        oido nivel RAW FORMAT RATE
@@ -41,12 +48,12 @@ constexpr std::size_t kWavHeader = 44;   // the canonical header the generator w
 constexpr double kFullScale = 32768;
 
 // A sound is taken as heard where the recording holds at least this much of it; the level of
-// each quarter of a heard shot or beep must be within kLevel of its file's, so a sound cut
-// short, doubled or at another level shows.
+// each quarter of a heard shot or beep must be within kLevel of the run's, and the run's within
+// kLevel of the files', so a sound cut short, doubled or at another level shows.
 constexpr double kLeast = 0.4;
 constexpr double kLevel = 0.2;
 constexpr int kQuarters = 4;
-constexpr double kMostDelayMs = 1000;    // a bound for a sound that never came, not a pace
+constexpr double kMostDelayMs = 10000;   // as long as the journey waits for one: a bound, not a pace
 // One a second, each in a 4096-frame chunk, on a machine that may be busy.
 constexpr double kLeastBeepGapMs = 700, kMostBeepGapMs = 1600;
 constexpr double kLeastBurst = 2.5;      // a find this loud is several shots together
@@ -124,6 +131,9 @@ int graba(const std::string& raw_path, const std::string& times_path)
         std::fwrite(buffer, 1, static_cast<std::size_t>(got), raw);
         std::fprintf(times, "%lld %lld\n", bytes / (2 * kChannels),
                      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        // oye reads both while the journey plays.
+        std::fflush(raw);
+        std::fflush(times);
     }
     return std::fclose(raw) == 0 && std::fclose(times) == 0 ? 0 : 2;
 }
@@ -257,20 +267,76 @@ std::vector<double> quarter_levels(const Signal& left, const Sound& s, const Fou
     return levels;
 }
 
-int escucha(const std::string& folder, const std::string& raw, const std::string& times, int beeps, int burst,
-            double started_ms, const std::vector<double>& presses_ms)
+// What a run played, as the journey tells it.
+struct Played {
+    double started_ms;                // when the game was started
+    int beeps, burst;                 // the countdown's, and the shots pressed through it
+    std::vector<double> presses_ms;   // when each key of fire in play was sent
+};
+
+enum { kBeep, kShot, kHit };
+
+std::vector<Sound> read_sounds(const std::string& folder)
 {
-    enum { kBeep, kShot, kHit };
     std::vector<Sound> sounds;
     for (const char* name : {"abeep.wav", "adisparo.wav", "acomer4.wav"})
         sounds.push_back({name, read_wav(folder + "/" + name), 0, {}});
-    Signal left = read_recording(raw);
-    const double first_ms = first_frame_us(times) / 1000;
+    return sounds;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+bool together(const Found& f)
+{
+    return f.sound == kShot && f.gain > kLeastBurst;
+}
+
+// The sounds in what is left of a recording, each taken away from it. Shots started on one
+// sample are found as one, as loud as they are many; what a server's resampler leaves of so loud
+// a sum within its length is its residue, not sounds of their own.
+std::vector<Found> heard_sounds(Signal& left, std::vector<Sound>& sounds)
+{
+    const std::vector<Found> found = find_sounds(left, sounds);
+    const std::size_t burst_span = sounds[kShot].wave.size();
+    const auto burst_beside = [&](const Found& f) {
+        return std::any_of(found.begin(), found.end(), [&](const Found& g) {
+            return together(g) && (f.at > g.at ? f.at - g.at : g.at - f.at) <= burst_span;
+        });
+    };
+    std::vector<Found> heard;
+    for (const Found& f : found)
+        if (f.sound != kShot || together(f) || !burst_beside(f))
+            heard.push_back(f);
+    return heard;
+}
+
+// A server may give every stream a gain of its own (PipeWire 1.4 plays these at 0.93 of their
+// files): the run's level is the median of its single beeps and shots, and shots found together
+// are counted against it.
+double run_level(const std::vector<Found>& found)
+{
+    std::vector<double> singles;
+    for (const Found& f : found)
+        if (f.sound != kHit && !together(f))
+            singles.push_back(f.gain);
+    return singles.empty() ? 1 : median(singles);
+}
+
+// True when the recording, whose first frame was made at first_ms (milliseconds since the epoch),
+// holds the game's sounds as the run played them; says what is wrong otherwise.
+bool heard_as_played(std::vector<Sound>& sounds, Signal left, double first_ms, const Played& played)
+{
+    const std::vector<double>& presses_ms = played.presses_ms;
     // Nothing heard before the game started is the game's: what a server passes on while it sets
     // up its sink is not looked at.
-    const double before = std::max(0.0, (started_ms - first_ms) / 1000 * kRate);
+    const double before = std::max(0.0, (played.started_ms - first_ms) / 1000 * kRate);
     std::fill(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(std::min<double>(before, left.size())), 0.0);
-    const std::vector<Found> found = find_sounds(left, sounds);
+    const std::vector<Found> merged = heard_sounds(left, sounds);
 
     bool good = true;
     auto wrong = [&good](const std::string& what) {
@@ -280,22 +346,13 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
     std::vector<const Found*> beeps_found;
     int bursts_found = 0;
     std::vector<std::vector<const Found*>> shots(presses_ms.size());
-    // Shots started on one sample are found as one, as loud as they are many; what a server's
-    // resampler leaves of so loud a sum within its length is its residue, not sounds of their own.
-    const std::size_t burst_span = sounds[kShot].wave.size();
-    const auto burst_beside = [&](const Found& f) {
-        return std::any_of(found.begin(), found.end(), [&](const Found& g) {
-            return g.sound == kShot && g.gain > kLeastBurst && (f.at > g.at ? f.at - g.at : g.at - f.at) <= burst_span;
-        });
-    };
-    std::vector<Found> merged;
     std::vector<std::vector<double>> merged_levels;
-    for (const Found& f : found) {
-        if (f.sound == kShot && f.gain <= kLeastBurst && burst_beside(f))
-            continue;
-        merged.push_back(f);
+    for (const Found& f : merged)
         merged_levels.push_back(quarter_levels(left, sounds[f.sound], f));
-    }
+    const double level = run_level(merged);
+    std::printf("the run's level: %.3f of the files'\n", level);
+    if (std::abs(level - 1) > kLevel)
+        wrong("the run's sounds are not at their files' level: " + std::to_string(level));
     for (std::size_t m = 0; m < merged.size(); ++m) {
         const Found& f = merged[m];
         const std::vector<double>& levels = merged_levels[m];
@@ -307,14 +364,15 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
         std::printf("%s\n", line);
         if (f.sound == kHit)
             continue;
-        // Shots started on one sample are found as one, as loud as they are many.
-        const long together = f.sound == kShot ? std::max(1L, std::lround(f.gain)) : 1;
+        const long together = f.sound == kShot ? std::max(1L, std::lround(f.gain / level)) : 1;
         const double tolerance = together > 1 ? kBurstLevel : kLevel;
+        const double expected = static_cast<double>(together) * level;
         if (std::any_of(levels.begin(), levels.end(),
-                        [together, tolerance](double level) { return std::abs(level / together - 1) > tolerance; }))
-            wrong(std::string("not whole or not at its file's level: ") + line);
+                        [expected, tolerance](double l) { return std::abs(l / expected - 1) > tolerance; }))
+            wrong(std::string("not whole or not at the run's level: ") + line);
         if (together > 1) {
-            if (together != burst || bursts_found++ > 0 || beeps_found.size() != static_cast<std::size_t>(beeps) ||
+            if (together != played.burst || bursts_found++ > 0 ||
+                beeps_found.size() != static_cast<std::size_t>(played.beeps) ||
                 (!presses_ms.empty() && ms >= presses_ms.front()))
                 wrong(std::to_string(together) + " shots together, not the burst after the countdown: " + line);
             continue;
@@ -333,9 +391,9 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
     }
 
     if (bursts_found != 1)
-        wrong("no burst of " + std::to_string(burst) + " shots after the countdown");
-    if (static_cast<int>(beeps_found.size()) != beeps)
-        wrong("the countdown gave " + std::to_string(beeps_found.size()) + " beeps, not " + std::to_string(beeps));
+        wrong("no burst of " + std::to_string(played.burst) + " shots after the countdown");
+    if (static_cast<int>(beeps_found.size()) != played.beeps)
+        wrong("the countdown gave " + std::to_string(beeps_found.size()) + " beeps, not " + std::to_string(played.beeps));
     for (std::size_t i = 1; i < beeps_found.size(); ++i) {
         const double gap = static_cast<double>(beeps_found[i]->at - beeps_found[i - 1]->at) / kRate * 1000;
         if (gap < kLeastBeepGapMs || gap > kMostBeepGapMs)
@@ -351,15 +409,139 @@ int escucha(const std::string& folder, const std::string& raw, const std::string
         delays.push_back(first_ms + static_cast<double>(shots[i][0]->at) / kRate * 1000 - presses_ms[i]);
         std::printf("press %zu: shot sound %.0f ms after the key\n", i + 1, delays.back());
     }
-    if (!delays.empty()) {
-        std::vector<double> sorted = delays;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t half = sorted.size() / 2;
-        const double median = sorted.size() % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
-        std::printf("key to sound: median %.0f ms, %.0f to %.0f ms, over %zu presses\n", median, sorted.front(),
-                    sorted.back(), sorted.size());
+    if (!delays.empty())
+        std::printf("key to sound: median %.0f ms, %.0f to %.0f ms, over %zu presses\n", median(delays),
+                    *std::min_element(delays.begin(), delays.end()), *std::max_element(delays.begin(), delays.end()),
+                    delays.size());
+    return good;
+}
+
+int escucha(const std::string& folder, const std::string& raw, const std::string& times, const Played& played)
+{
+    std::vector<Sound> sounds = read_sounds(folder);
+    return heard_as_played(sounds, read_recording(raw), first_frame_us(times) / 1000, played) ? 0 : 1;
+}
+
+// 0 once the recording so far holds, started at since_ms or later, a shot's sound ("shot") or
+// shots together with as much again after them as they last, so that all a server's resampler
+// leaves of them is in too ("burst"); 1 while it does not. What came up to a shot's length
+// before since_ms is searched as well, so a sound that began before is taken for what it is.
+int oye(const std::string& folder, const std::string& raw, const std::string& times, double since_ms,
+        const std::string& what)
+{
+    if (what != "shot" && what != "burst") {
+        std::fprintf(stderr, "oido: oye waits for a shot or a burst, not %s\n", what.c_str());
+        return 2;
     }
-    return good ? 0 : 1;
+    std::vector<Sound> sounds = read_sounds(folder);
+    const Signal all = read_recording(raw);
+    const std::size_t span = sounds[kShot].wave.size();
+    const double since = std::max(0.0, (since_ms - first_frame_us(times) / 1000) / 1000 * kRate);
+    const std::size_t from = std::min(all.size(), static_cast<std::size_t>(since) > span ? static_cast<std::size_t>(since) - span : 0);
+    Signal left(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    for (const Found& f : heard_sounds(left, sounds)) {
+        const std::size_t at = from + f.at;
+        if (f.sound != kShot || static_cast<double>(at) < since)
+            continue;
+        if (what == "shot" ? !together(f) : together(f) && at + 2 * span <= all.size())
+            return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search itself tried on recordings made here from the game's sounds: a run as played is heard
+// so at a server's gain near the files', and a burst of another size or a sound cut short is not.
+
+struct Placed {
+    int sound;
+    double at_s;
+    int together;
+};
+
+struct Case {
+    const char* what;
+    double gain;           // the server's, on every sound
+    int burst;             // shots on one sample after the countdown
+    int cut;               // the placed sound cut short, -1 for none
+    double kept;           // the part of it kept
+    bool heard;            // what the search must find
+};
+
+constexpr int kTrialBurst = 8;
+constexpr int kBeepsAt = 0, kBurstAt = 5, kPressesAt = 6;   // indices of the placed sounds
+constexpr Case kCases[] = {
+    {"as played", 1, kTrialBurst, -1, 1, true},
+    {"as played, every sound at 0.93 of its file", 0.93, kTrialBurst, -1, 1, true},
+    {"as played, every sound at 1.1 of its file", 1.1, kTrialBurst, -1, 1, true},
+    {"a burst of seven", 1, 7, -1, 1, false},
+    {"a burst of seven at 0.93", 0.93, 7, -1, 1, false},
+    {"a burst of nine", 1, 9, -1, 1, false},
+    {"a burst of nine at 0.93", 0.93, 9, -1, 1, false},
+    {"the third press's shot cut short", 0.93, kTrialBurst, kPressesAt + 2, 0.6, false},
+    {"the second beep cut short", 0.93, kTrialBurst, kBeepsAt + 1, 0.5, false},
+    {"the burst cut short", 0.93, kTrialBurst, kBurstAt, 0.5, false},
+    {"every sound at 0.7 of its file", 0.7, kTrialBurst, -1, 1, false},
+};
+
+// A run as the journey plays it: five beeps about a second apart, the burst, eight presses each
+// followed by its shot, a hit over the last.
+constexpr double kTrialSeconds = 12.5, kTrialStartS = 0.3, kPressGapS = 0.6, kKeyToSoundS = 0.22;
+constexpr int kTrialBeeps = 5, kTrialPresses = 8;
+constexpr double kBeepTimesS[kTrialBeeps] = {1.0, 2.02, 2.95, 3.97, 5.0};
+constexpr double kBurstS = 5.95, kFirstPressS = 7.0, kHitS = 11.3;
+constexpr double kNoise = 1e-4;            // the recording's floor, far under the sounds
+constexpr double kTrialFirstMs = 1e12;     // the first frame's time, any will do
+
+Signal mix(const std::vector<Sound>& sounds, const std::vector<Placed>& placed, const Case& c)
+{
+    Signal s(static_cast<std::size_t>(kTrialSeconds * kRate));
+    std::uint32_t seed = 2023;
+    for (double& x : s) {
+        seed = seed * 1664525 + 1013904223;
+        x = kNoise * (static_cast<double>(seed >> 8) / (1 << 24) * 2 - 1);
+    }
+    for (std::size_t p = 0; p < placed.size(); ++p) {
+        const Signal& w = sounds[placed[p].sound].wave;
+        const auto from = static_cast<std::size_t>(placed[p].at_s * kRate);
+        const std::size_t length = static_cast<int>(p) == c.cut ? static_cast<std::size_t>(w.size() * c.kept) : w.size();
+        for (std::size_t n = 0; n < length && from + n < s.size(); ++n)
+            s[from + n] += c.gain * placed[p].together * w[n];
+    }
+    // As a 16-bit recording holds it.
+    for (double& x : s)
+        x = std::clamp(std::round(x * kFullScale), -kFullScale, kFullScale - 1) / kFullScale;
+    return s;
+}
+
+int prueba(const std::string& folder)
+{
+    std::vector<Sound> sounds = read_sounds(folder);
+    Played played{kTrialFirstMs + kTrialStartS * 1000, kTrialBeeps, kTrialBurst, {}};
+    int wrong = 0;
+    for (const Case& c : kCases) {
+        std::vector<Placed> placed;
+        for (double t : kBeepTimesS)
+            placed.push_back({kBeep, t, 1});
+        placed.push_back({kShot, kBurstS, c.burst});
+        played.presses_ms.clear();
+        for (int p = 0; p < kTrialPresses; ++p) {
+            const double t = kFirstPressS + kPressGapS * p;
+            played.presses_ms.push_back(kTrialFirstMs + t * 1000);
+            placed.push_back({kShot, t + kKeyToSoundS, 1});
+        }
+        placed.push_back({kHit, kHitS, 1});
+        std::printf("---- %s\n", c.what);
+        std::fflush(stdout);
+        const bool heard = heard_as_played(sounds, mix(sounds, placed, c), kTrialFirstMs, played);
+        std::fflush(stderr);
+        std::printf("%s: %s\n", c.what, heard ? "heard as played" : "not heard as played");
+        if (heard != c.heard) {
+            std::printf("WRONG: %s must %sbe heard as played\n", c.what, c.heard ? "" : "not ");
+            ++wrong;
+        }
+    }
+    return wrong == 0 ? 0 : 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -456,16 +638,21 @@ int main(int argc, char** argv)
     if (mode == "graba" && argc == 4)
         return graba(argv[2], argv[3]);
     if (mode == "escucha" && argc >= 8) {
-        std::vector<double> presses;
+        Played played{std::atof(argv[7]), std::atoi(argv[5]), std::atoi(argv[6]), {}};
         for (int i = 8; i < argc; ++i)
-            presses.push_back(std::atof(argv[i]));
-        return escucha(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]), std::atof(argv[7]), presses);
+            played.presses_ms.push_back(std::atof(argv[i]));
+        return escucha(argv[2], argv[3], argv[4], played);
     }
+    if (mode == "oye" && argc == 7)
+        return oye(argv[2], argv[3], argv[4], std::atof(argv[5]), argv[6]);
+    if (mode == "prueba" && argc == 3)
+        return prueba(argv[2]);
     if (mode == "sonidos" && argc >= 3)
         return sonidos(std::vector<std::string>(argv + 2, argv + argc));
     if (mode == "nivel" && argc == 5)
         return nivel(argv[2], argv[3], std::atof(argv[4]));
     std::fprintf(stderr, "usage: oido graba RAW TIMES | oido escucha SOUNDS RAW TIMES BEEPS BURST STARTED_MS PRESS_MS... |\n"
-                         "       oido sonidos WAV... | oido nivel RAW s16le|float32le RATE\n");
+                         "       oido oye SOUNDS RAW TIMES SINCE_MS shot|burst | oido prueba SOUNDS | oido sonidos WAV... |\n"
+                         "       oido nivel RAW s16le|float32le RATE\n");
     return 2;
 }

@@ -32,7 +32,7 @@ while :; do
             key d
         fi
     fi
-    sleep "$POLL"
+    pause
 done
 
 step "typing the name"

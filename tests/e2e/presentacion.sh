@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# presentacion.sh -- the game through the supervisor on Xvfb: SDL asked to show it without OpenGL, Mesa's software rasteriser left out on the layer over SDL 2, the window's pixels those of SDL's default
+# presentacion.sh -- the game through the supervisor on Xvfb: SDL asked to show it without OpenGL, Mesa's software rasteriser left out on every stack, the window's pixels those of SDL's default
 . "$(dirname "$0")/comun.sh"
 . "$(dirname "$0")/../../tools/setup.sh"   # kiro_sdl_is_compat
 
@@ -48,7 +48,7 @@ default_rasteriser=$(mapped "$KIRO_PID" "$RASTERISER")
 default_opengl=$(mapped "$KIRO_PID" "$OPENGL")
 leave_title key Escape
 expect_status 0
-if [ "$SDL" = "SDL 2" ] && [ -n "$default_opengl" ] && [ -z "$default_rasteriser" ]; then
+if [ "$SDL" != classic ] && [ -n "$default_opengl" ] && [ -z "$default_rasteriser" ]; then
     fail "the default draws through OpenGL ($(names "$default_opengl")) yet no driver file of Mesa's is found among its maps"
 fi
 
@@ -60,20 +60,19 @@ game=$(<"/proc/$KIRO_PID/task/$KIRO_PID/children")
 game=${game%% *}
 [ -n "$game" ] || fail "the supervisor's game has gone"
 environment=$(tr '\0' '\n' <"/proc/$game/environ")
+# Over SDL 3 the layer asks for an OpenGL window whatever the renderer; the supervisor makes
+# OpenGL unloadable there, and the layer opens a plain window.
+[ "$SDL" != "SDL 3" ] || ASKED+=(SDL_OPENGL_LIBRARY=/dev/null/no-opengl)
 for setting in "${ASKED[@]}"; do
     grep -qxF "$setting" <<<"$environment" ||
         fail "the game was started without $setting ($(grep "^${setting%%=*}=" <<<"$environment" || echo unset))"
 done
-if [ "$SDL" = "SDL 3" ]; then
-    step "SDL 3 makes its window for OpenGL whatever the renderer: Mesa stays; the settings and the pixels are checked"
-else
-    rasteriser=$(mapped "$game" "$RASTERISER")
-    [ -z "$rasteriser" ] || fail "Mesa's software rasteriser is loaded: $(names "$rasteriser")"
-    case $SDL in
-        classic) step "the classic SDL 1.2 shows its window without OpenGL: nothing of Mesa's in the game's maps" ;;
-        *) step "over SDL 2 the default loaded $(names "$default_rasteriser" | grep . || echo "no driver of Mesa's"), the supervised game none of it" ;;
-    esac
-fi
+rasteriser=$(mapped "$game" "$RASTERISER")
+[ -z "$rasteriser" ] || fail "Mesa's software rasteriser is loaded: $(names "$rasteriser")"
+case $SDL in
+    classic) step "the classic SDL 1.2 shows its window without OpenGL: nothing of Mesa's in the game's maps" ;;
+    *) step "over $SDL the default loaded $(names "$default_rasteriser" | grep . || echo "no driver of Mesa's"), the supervised game none of it" ;;
+esac
 alike "$DEFAULT" \( "$SNAP" -crop "${GAME_W}x${GAME_H}+${ORIGIN_X}+${ORIGIN_Y}" +repage \) ||
     fail "the window's pixels are not those of SDL's default"
 leave_title key Escape

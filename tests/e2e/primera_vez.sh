@@ -17,9 +17,13 @@ wait_countdown_end
 
 # Play: the wave flies on by its speeds, frame after frame, the ship waiting at its start.
 step "play"
+# The game stands still while the journey looks: the second frame is one it drew after the first.
+further_on() {
+    find_steps && [ "$STEPS" -gt 0 ]
+}
 wait_for "$WAIT_SCREEN" "the wave in flight" find_steps
 first=$STEPS
-wait_for "$WAIT_SCREEN" "the wave further on" find_steps
+wait_for "$WAIT_SCREEN" "the wave further on" further_on
 [ $((first + STEPS)) -ge 2 ] || fail "the wave moved $((first + STEPS)) steps in two frames"
 
 step "Escape"

@@ -2,6 +2,7 @@
 # soak.sh -- a long session of random but reproducible play; kiro must keep running, keep its memory and end on Escape
 # Usage: soak.sh BUILD_DIR [WORLD_STEPS [SEED]]   (meant for the sanitizer build)
 . "$(dirname "$0")/comun.sh"
+HOLD=   # gdb has the game; it plays on at its own pace, as a player's would
 
 STEPS_WANTED=${2:-3000}
 SEED=${3:-2023}

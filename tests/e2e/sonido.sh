@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # sonido.sh -- sound as players hear it: the game through a real sound server to a sink of its own, whose output is recorded and checked against the game's sounds and for its level
-# Usage: sonido.sh BUILD_DIR SERVER   SERVER is pulseaudio, or pipewire with WirePlumber and pipewire-pulse
+# Usage: sonido.sh BUILD_DIR SERVER [lanzador]   SERVER is pulseaudio, or pipewire with WirePlumber and
+#   pipewire-pulse; with lanzador the game goes through the launcher, which chooses the sound path
+#   where nothing is set, as for a player who set nothing
+#   KIRO_AUDIO_DRIVER sets SDL_AUDIODRIVER for the game started alone (pulse; empty for none)
 #   KIRO_SINK="format=float32le rate=48000" measures on another sink than PulseAudio's default
 #   16-bit one; KIRO_PLAY_SECONDS=60 plays on that long, firing and steering, and only measures.
 . "$(dirname "$0")/comun.sh"
+HOLD=   # the game plays on while the journey looks, its sound by the server's clock
 
-SERVER=${2:?usage: $0 BUILD_DIR pulseaudio|pipewire}
+SERVER=${2:?usage: $0 BUILD_DIR pulseaudio|pipewire [lanzador]}
+THROUGH=${3:-}
 SINK=kiro
 SINK_SPEC=${KIRO_SINK:-format=s16le rate=44100}
 PLAY_SECONDS=${KIRO_PLAY_SECONDS:-0}
 WAIT_SERVER=20
 BEEPS=5          # the countdown's
 HELD=10          # presses of fire through the countdown: more than the mixer's eight channels
-HELD_GAP=0.25
 BURST=8          # shots that start on one sample when play resumes, one on each channel
-CYCLES=4         # of the wave set anew with F4, then two shots
-SHOT_GAP=0.6     # seconds between presses, more than a 4096-frame chunk and its jitter
-LAST_SOUND=1.5   # seconds for the last shot's sound to come before the game ends
+PRESSES=8        # of fire in play, each once the one before it is heard
+WAIT_SOUND=10    # seconds for a sound to be heard: a bound for one that never comes, not a pace
 
 # The server and its clients keep to a folder of the journey's: nothing of a user's session or
 # of another journey's server is reached, as root in a chroot too.
@@ -24,6 +27,7 @@ export XDG_RUNTIME_DIR=$WORK/run HOME=$WORK/home
 export XDG_CONFIG_HOME=$HOME/.config PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
+ALSO_KEEP=(recording.raw times parecord.log pulseaudio.log dbus.log pipewire.log wireplumber.log pipewire-pulse.log)
 
 # serve NAME COMMAND...: one of the server's processes, in the background, its output kept.
 serve() {
@@ -34,9 +38,12 @@ serve() {
 }
 
 # Nothing but the sink is made: no sound card is opened, not even where the machine has one.
+# A measuring run logs at debug level, where PulseAudio names each client's underrun.
 start_pulseaudio() {
+    local level=()
+    [ "$PLAY_SECONDS" -eq 0 ] || level=(--log-level=debug)
     serve pulseaudio pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 \
-        --realtime=no --high-priority=no --log-target=stderr \
+        --realtime=no --high-priority=no --log-target=stderr "${level[@]}" \
         -L "module-native-protocol-unix auth-anonymous=1"
 }
 
@@ -92,6 +99,22 @@ sink_is_default() {
     pactl set-default-sink $SINK 2>/dev/null && [ "$(pactl get-default-sink)" = $SINK ]
 }
 
+# underruns: what the server counted of the game's stream running dry: PulseAudio's log, or
+# PipeWire's count of each node's errors (pw-top's ninth column, ERR; Debian 12's pw-top has
+# no batch mode to read it with).
+underruns() {
+    case $SERVER in
+        pulseaudio) echo "underruns: $(grep -c 'Underrun on' "$WORK/pulseaudio.log") in PulseAudio's log" ;;
+        pipewire)
+            if pw-top --help 2>&1 | grep -q -- --batch-mode; then
+                pw-top -b -n 2 2>/dev/null | awk '$NF != "NAME" && $1 ~ /^[RIS]$/ { e[$NF] = $9 }
+                    END { for (n in e) printf "underruns: %s for %s in pw-top\n", e[n], n }'
+            else
+                echo "underruns: not counted, this pw-top has no batch mode"
+            fi ;;
+    esac
+}
+
 step "$SERVER with a sink of its own"
 case $SERVER in
     pulseaudio) needed=(pulseaudio pactl parecord) ;;
@@ -127,7 +150,13 @@ ALSO_END+=($RECORDER)
 
 # Every SDL 1.2 has SDL's pulse driver, and PipeWire speaks that protocol through pipewire-pulse.
 prepare_journey
-AUDIO_DRIVER=pulse
+AUDIO_DRIVER=${KIRO_AUDIO_DRIVER-pulse}
+if [ "$THROUGH" = lanzador ]; then
+    AUDIO_DRIVER=
+    unset PULSE_LATENCY_MSEC
+    ln -s "$BUILD/kiro" "$GAME_DIR/kiro"
+    KIRO=$BUILD/kiro-play
+fi
 # The sink's own samples as well, for their level: what a sound card would be sent.
 parecord --device=$SINK.monitor --raw --format=$SINK_FORMAT --rate="$SINK_RATE" --channels=2 \
     >"$WORK/sink.raw" 2>"$WORK/parecord-sink.log" &
@@ -138,33 +167,45 @@ started=$(now_ms)
 start_kiro
 wait_title
 
-step "countdown, fire pressed through it"
-new_wave 0
-start_game
-for ((p = 0; p < HELD; p++)); do
-    key d
-    sleep "$HELD_GAP"
-done
-wait_countdown_end
+# heard SINCE_MS shot|burst: waits until the recording holds that sound, started at SINCE_MS or
+# later. The game plays on meanwhile, so F4 sets the wave anew at every look: it is never near
+# the ship, and no death comes between a key and its sound. F4 makes no sound, and only takes
+# the shots off the screen.
+heard() {
+    local deadline=$((SECONDS + WAIT_SOUND)) status
+    until "$HELPERS/oido" oye "$BUILD" "$WORK/recording.raw" "$WORK/times" "$1" "$2"; do
+        status=$?
+        [ $status -eq 1 ] || fail "the recording cannot be searched (status $status)"
+        if [ $SECONDS -ge $deadline ]; then
+            "$HELPERS/oido" escucha "$BUILD" "$WORK/recording.raw" "$WORK/times" "$BEEPS" "$BURST" "$started" \
+                "${presses[@]}" || true
+            fail "no $2 heard $WAIT_SOUND s after $1, $(($(now_ms) - $1)) ms ago"
+        fi
+        key F4
+        sleep "$POLL"
+    done
+}
 
-# A key pressed in the countdown waits for play, so the first comes once the countdown is gone.
-# F4 sets the wave anew before it can reach the ship, so that no death comes between a key and
-# its sound.
+# Fire pressed with the key that starts the game waits through the countdown and comes as the
+# burst in play's first pass, F4 after it. Each press after that waits until the one before is
+# heard, so that each sound lies between its key and the next, however late a server plays it.
+# Only what came since play began is searched for the burst: the beeps are a second before it.
+step "countdown, fire pressed through it"
+held=()
+for ((p = 0; p < HELD; p++)); do held+=(d); done
+presses=()
+start_game "${held[@]}" F4
 countdown_gone() {
     ! countdown_dashes
 }
 wait_for "$WAIT_SCREEN" "play after the countdown" countdown_gone
+heard "$PREV_SNAP_START_MS" burst
 step "shots"
-presses=()
-for ((c = 0; c < CYCLES; c++)); do
-    key F4
-    for s in 1 2; do
-        sleep "$SHOT_GAP"
-        presses+=("$(now_ms)")
-        key d
-    done
+for ((p = 0; p < PRESSES; p++)); do
+    presses+=("$(now_ms)")
+    key F4 d
+    heard "${presses[p]}" shot
 done
-sleep "$LAST_SOUND"
 
 # Ordinary play for a measurement: fire four times a second, steering up and down; the enemies
 # ram the ship now and then, and fire pressed through the pause and the countdown after it comes
@@ -182,6 +223,7 @@ if [ "$PLAY_SECONDS" -gt 0 ]; then
     kill "$SINK_RECORDER"
     wait "$SINK_RECORDER" 2>/dev/null
     "$HELPERS/oido" nivel "$WORK/sink.raw" $SINK_FORMAT "$SINK_RATE" || true
+    underruns
     mkdir -p "$ARTIFACTS"
     cp "$WORK/sink.raw" "$ARTIFACTS/play-$SERVER-$SINK_FORMAT-$SINK_RATE.raw"
     skip "measured only: $PLAY_SECONDS s of play on $SERVER's sink, $SINK_SPEC"

@@ -4,7 +4,7 @@
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: only root can give files to another user"
-    exit 0
+    exit 77   # CTest's skip
 fi
 not_prepared=3
 other=nobody

@@ -198,6 +198,22 @@ press() {  # key
     xdotool key "$1"
 }
 
+# The title's key wait first throws away what came before it, so an Escape sent as its last line
+# shows may be lost: it is sent again while the game still runs (its window may be going by then).
+title_answer_tries=30   # polls, 3 s, for the title screen to end the game
+leave_title() {  # sets launcher_status
+    local tries _
+    for _ in 1 2 3 4 5; do
+        press Escape 2>/dev/null || true
+        tries=0
+        while running "$launcher_pid" && (( ++tries < title_answer_tries )); do
+            sleep "$poll_interval"
+        done
+        running "$launcher_pid" || break
+    done
+    wait_launcher
+}
+
 wait_launcher() {  # sets launcher_status
     local tries=0
     while running "$launcher_pid"; do

@@ -34,8 +34,7 @@ wait_title_screen
 player_dir=$local_prefix/share/kiro
 expect_eq "game's working folder" "$(readlink "/proc/$(game_pid)/cwd")" "$player_dir"
 expect_links "$player_dir" "$local_prefix/$data_subdir"
-press Escape
-wait_launcher
+leave_title
 expect_status "status after Esc on the title screen" 0
 
 # The uninstall leaves the player's folder alone, and nothing else of the install. ~/.cache is

@@ -47,8 +47,7 @@ expect_links "$player_dir" "$first_prefix/$data_subdir"
 expect_contains "the game's output while it runs" "$work/out" "OK MIX"
 name_pixels=$(count_pixels "$game_window" "$name_colour" "$names_area") || fail "no shot of the window"
 expect_eq "yellow name pixels of the empty table" "$name_pixels" 0
-press Escape
-wait_launcher
+leave_title
 expect_status "status after Esc on the title screen" 0
 expect_lacks "the launcher's messages" "$work/err" "kiro:"
 expect_contains "the game's output shown by the launcher" "$work/out" "OK MIX"
@@ -77,8 +76,7 @@ expect_eq "the second game's output" "$(cat "$work/second.out")" ""
 expect_eq "maxi.pun after the second game" "$(stat -c '%Y %Z %i' "$player_dir/maxi.pun")" "$table_times"
 name_pixels=$(count_pixels "$game_window" "$name_colour" "$names_area") || fail "no shot of the window"
 (( name_pixels > 0 )) || fail "the seeded name is not shown in the table"
-press Escape
-wait_launcher
+leave_title
 expect_status "status after Esc on the title screen" 0
 [ -f "$player_dir/maxi.pun" ] && [ ! -L "$player_dir/maxi.pun" ] || fail "maxi.pun is no longer a plain file"
 expect_eq "maxi.pun after two starts" "$(sha256sum <"$player_dir/maxi.pun")" "$table_sum"

@@ -12,8 +12,7 @@ wait_title_screen
 environment=$(tr '\0' '\n' <"/proc/$(game_pid)/environ")
 grep -qx SDL_AUDIODRIVER=dummy <<<"$environment" ||
     fail "the running game is not on the dummy sound driver"
-press Escape
-wait_launcher
+leave_title
 expect_status "status of the silent game after Esc" 0
 expect_eq "retry notices" "$(grep -cF -- "$retry_notice" "$work/err")" 1
 expect_eq "mixer failures shown" "$(grep -cF -- "$mixer_failure" "$work/out")" 1

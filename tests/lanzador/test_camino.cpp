@@ -255,6 +255,51 @@ TEST(Camino, CadaCarpetaHechaEs0700BajoCualquierUmask)
     }
 }
 
+// A folder of the player's made in a held one: what stands under its name decides.
+struct CasoPropia {
+    const char *nombre;
+    bool otroUsuario;
+    void (*preparar)(const Arbol &a);
+    int error;  // 0: held, mode 0700
+};
+
+void carpetaAbierta(const Arbol &a) { a.carpeta("c", 0755); }
+void archivoConSuNombre(const Arbol &a) { a.archivo("c"); }
+void enlaceConSuNombre(const Arbol &a) { a.carpeta("otra"); a.enlace("c", "otra"); }
+void carpetaDeOtro(const Arbol &a) { a.carpeta("c"); a.deOtro("c"); }
+
+const CasoPropia kPropias[] = {
+    {"missing", false, nada, 0},
+    {"there, open to others", false, carpetaAbierta, 0},
+    {"a file", false, archivoConSuNombre, ENOTDIR},
+    {"a link to a folder of the player's", false, enlaceConSuNombre, ENOTDIR},
+    {"another user's folder", true, carpetaDeOtro, EPERM},
+};
+
+TEST(Camino, CarpetaPropia)
+{
+    for (const CasoPropia &caso : kPropias) {
+        if (caso.otroUsuario && getuid() != 0)
+            continue;
+        Arbol arbol;
+        caso.preparar(arbol);
+        const int dentro = open(arbol.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dentro, 0);
+        errno = 0;
+        const int fd = carpetaPropia(dentro, "c");
+        EXPECT_EQ(fd >= 0 ? 0 : errno, caso.error) << caso.nombre;
+        struct stat st;
+        if (fd >= 0) {
+            ASSERT_EQ(fstat(fd, &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << caso.nombre;
+            close(fd);
+        }
+        ASSERT_EQ(lstat(arbol.en("c").c_str(), &st), 0) << caso.nombre;
+        EXPECT_EQ(S_ISLNK(st.st_mode), caso.preparar == enlaceConSuNombre) << caso.nombre << ": left as it was";
+        close(dentro);
+    }
+}
+
 struct CasoRuta {
     const char *xdgDataHome, *home;
     const char *ruta;  // null: no folder
