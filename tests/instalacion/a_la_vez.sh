@@ -4,7 +4,7 @@
 
 keep_manifest
 rounds=20
-target=$work/"a b'\$[1]ñ"/prefix
+target=$WORK/"a b'\$[1]ñ"/prefix
 run() {  # log command...
     local log=$1
     shift
@@ -13,19 +13,19 @@ run() {  # log command...
 install_command=(cmake --install "$build_dir" --prefix "$target")
 uninstall_command=(cmake --build "$build_dir" --target uninstall)
 for ((round = 1; round <= rounds; round++)); do
-    run "$work/first.log" "${install_command[@]}" || fail "round $round, the install before: $(cat "$work/first.log")"
-    run "$work/install1.log" "${install_command[@]}" &
+    run "$WORK/first.log" "${install_command[@]}" || fail "round $round, the install before: $(cat "$WORK/first.log")"
+    run "$WORK/install1.log" "${install_command[@]}" &
     first=$!
-    run "$work/uninstall.log" "${uninstall_command[@]}" &
+    run "$WORK/uninstall.log" "${uninstall_command[@]}" &
     uninstall=$!
-    run "$work/install2.log" "${install_command[@]}" &
+    run "$WORK/install2.log" "${install_command[@]}" &
     second=$!
-    wait "$first" || fail "round $round, an install beside an uninstall: $(cat "$work/install1.log")"
-    wait "$uninstall" || fail "round $round, an uninstall beside two installs: $(cat "$work/uninstall.log")"
-    wait "$second" || fail "round $round, an install beside an uninstall: $(cat "$work/install2.log")"
+    wait "$first" || fail "round $round, an install beside an uninstall: $(cat "$WORK/install1.log")"
+    wait "$uninstall" || fail "round $round, an uninstall beside two installs: $(cat "$WORK/uninstall.log")"
+    wait "$second" || fail "round $round, an install beside an uninstall: $(cat "$WORK/install2.log")"
     # The uninstall may have come last and taken all away already.
-    if ! run "$work/last.log" "${uninstall_command[@]}"; then
-        expect_contains "round $round, the last uninstall's message" "$(flatten "$work/last.log")" "nothing to uninstall"
+    if ! run "$WORK/last.log" "${uninstall_command[@]}"; then
+        expect_contains "round $round, the last uninstall's message" "$(flatten "$WORK/last.log")" "nothing to uninstall"
     fi
     [ ! -e "$target" ] || fail "round $round, files on no record: $(find "$target" ! -type d)"
 done

@@ -3,10 +3,10 @@
 . "$(dirname "$0")/comun.sh"
 
 keep_manifest
-odd=$work/"a b'\$[1]ñ"
+odd=$WORK/"a b'\$[1]ñ"
 install_into() {  # prefix; sets status
     status=0
-    cmake --install "$build_dir" --prefix "$1" >"$work/install.log" 2>&1 || status=$?
+    cmake --install "$build_dir" --prefix "$1" >"$WORK/install.log" 2>&1 || status=$?
 }
 
 # Another program's files where the launcher and the manual page go: both named, nothing copied.
@@ -18,10 +18,10 @@ before=$(cd "$theirs" && find . | sort)
 install_into "$theirs"
 [ "$status" -ne 0 ] || fail "the install went ahead over another program's files"
 for file in bin/kiro share/man/man6/kiro.6.gz; do
-    expect_contains "the refused install's message" "$(flatten "$work/install.log")" \
+    expect_contains "the refused install's message" "$(flatten "$WORK/install.log")" \
         "$theirs/$file: a regular file on no record of an install from this build folder"
 done
-expect_contains "the refused install's message" "$(flatten "$work/install.log")" "nothing was installed"
+expect_contains "the refused install's message" "$(flatten "$WORK/install.log")" "nothing was installed"
 expect_eq "what the refused install left" "$(cd "$theirs" && find . | sort)" "$before"
 expect_eq "the other program's launcher" "$(cat "$theirs/bin/kiro")" "another program"
 
@@ -31,14 +31,14 @@ ours=$odd/ours
 install_into "$ours"
 expect_eq "status of the first install" "$status" 0
 desktop=$ours/share/applications/kiro.desktop
-cp "$desktop" "$work/desktop"
+cp "$desktop" "$WORK/desktop"
 echo "# the player's own line" >>"$desktop"
 installed=$(checksums "$ours")
 install_into "$ours"
 [ "$status" -ne 0 ] || fail "the install went ahead over a file changed since the last"
-expect_contains "the refused install's message" "$(flatten "$work/install.log")" \
+expect_contains "the refused install's message" "$(flatten "$WORK/install.log")" \
     "$desktop: changed since an install from this build folder put it there"
 expect_eq "the install after the refused one" "$(checksums "$ours")" "$installed"
-cp "$work/desktop" "$desktop"
+cp "$WORK/desktop" "$desktop"
 install_into "$ours"
 expect_eq "status of the install with the file put back" "$status" 0

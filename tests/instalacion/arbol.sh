@@ -2,9 +2,9 @@
 # arbol.sh -- the installed tree: every file in its place with its mode, nothing more, copies of the build
 . "$(dirname "$0")/comun.sh"
 
-expected_tree bin | sort -k2 >"$work/expected"
-(cd "$prefix" && find . ! -type d -printf '%m %P\n') | sort -k2 >"$work/installed"
-diff -u "$work/expected" "$work/installed" || fail "the installed tree differs from the expected one"
+expected_tree bin | sort -k2 >"$WORK/expected"
+(cd "$prefix" && find . ! -type d -printf '%m %P\n') | sort -k2 >"$WORK/installed"
+diff -u "$WORK/expected" "$WORK/installed" || fail "the installed tree differs from the expected one"
 
 folders_not_755=$(find "$prefix" -type d ! -perm 755)
 expect_eq "folders without mode 755" "$folders_not_755" ""

@@ -16,12 +16,12 @@ later_every=4
 
 # SIGQUIT would leave a core of the stand-in in the player's folder.
 ulimit -c 0
-copy=$work/copy
-scratch_dir=$work/tmp
+copy=$WORK/copy
+scratch_dir=$WORK/tmp
 mkdir "$scratch_dir"
 cp -a "$prefix" "$copy"
 stand_in=$copy/libexec/kiro/kiro
-headless=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" TMPDIR="$scratch_dir")
+headless=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$WORK/data" TMPDIR="$scratch_dir")
 
 for ((i = 0; i < starts; i++)); do
     kind=ends
@@ -42,7 +42,7 @@ for ((i = 0; i < starts; i++)); do
     # The moments count from the launcher's own start: until setsid and env have given way to
     # it, SIGINT and SIGQUIT are still ignored as in any background job of this script.
     until [ "$(readlink "/proc/$launcher_pid/exe")" = "$copy/bin/kiro" ]; do
-        running "$launcher_pid" || fail "$what: the launcher did not start: $(cat "$work/err")"
+        running "$launcher_pid" || fail "$what: the launcher did not start: $(cat "$WORK/err")"
     done
     sleep "$(printf '0.%03d' "$delay")"
     kill -s "$signal" "$launcher_pid"

@@ -2,26 +2,23 @@
 # cambios.sh -- another user swapping the player's folder, a parent or a link at each step of the launcher's set-up touches none of their files and never moves the game out of the checked folder; what the folder holds under the game's names is replaced, never written through
 . "$(dirname "$0")/comun.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: only root can give files to another user"
-    exit 77   # CTest's skip
-fi
+[ "$(id -u)" -eq 0 ] || skip "only root can give files to another user"
 not_prepared=3
 other=nobody
 
 # A copy of the install with the launcher that stops at each step, and a stand-in game that
 # tells where it ran.
-copy=$work/copy
+copy=$WORK/copy
 cp -a "$prefix" "$copy"
 cp "${KIRO_STEPPED_LAUNCHER:?}" "$copy/bin/kiro"
-ran=$work/ran
+ran=$WORK/ran
 printf '#!/bin/sh\npwd -P >"$KIRO_RAN"\n' >"$copy/libexec/kiro/kiro"
 launcher=$copy/bin/kiro
 data_dir=$copy/$data_subdir
 stand_in=(SDL_VIDEODRIVER=dummy KIRO_RAN="$ran")
 
 # Another user's game folder, with files under the game's names.
-theirs=$work/theirs
+theirs=$WORK/theirs
 mkdir -p "$theirs/kiro"
 for file in "${runtime_files[@]}" maxi.pun; do
     echo "theirs: $file" >"$theirs/kiro/$file"
@@ -36,7 +33,7 @@ theirs_before=$(theirs_tree)
 steps=(casa carpeta comprobada enlace juego)
 base= home=
 new_case() {  # name
-    base=$work/case-$1
+    base=$WORK/case-$1
     home=$base/share
     mkdir -m 0777 "$base"
     mkdir -m 0777 "$home"
@@ -77,11 +74,11 @@ for step in "${steps[@]}"; do
         [ "$swap/$step" != link/juego ] || continue
         what="$swap swapped at the step $step"
         new_case "$step-$swap"
-        env KIRO_PASO="$step" XDG_DATA_HOME="$home" "${stand_in[@]}" "$launcher" >"$work/out" 2>"$work/err" </dev/null &
+        env KIRO_PASO="$step" XDG_DATA_HOME="$home" "${stand_in[@]}" "$launcher" >"$WORK/out" 2>"$WORK/err" </dev/null &
         pid=$!
         tries=0
         until stopped "$pid"; do
-            running "$pid" || fail "$what: the launcher ended before the step: $(cat "$work/err")"
+            running "$pid" || fail "$what: the launcher ended before the step: $(cat "$WORK/err")"
             (( ++tries < poll_tries )) || fail "$what: the launcher never stopped at the step"
             sleep 0.01
         done
@@ -99,8 +96,8 @@ for step in "${steps[@]}"; do
             echo "$what: the game ran in $game_dir"
         else
             expect_eq "$what: status of a start refused" "$status" "$not_prepared"
-            expect_eq "$what: messages" "$(wc -l <"$work/err")" 1
-            echo "$what: refused: $(cat "$work/err")"
+            expect_eq "$what: messages" "$(wc -l <"$WORK/err")" 1
+            echo "$what: refused: $(cat "$WORK/err")"
         fi
     done
 done
@@ -124,13 +121,13 @@ mkdir "$home/kiro/letra.ttf"
 touch "$home/kiro/letra.ttf/kept"
 run_launcher "$launcher" XDG_DATA_HOME="$home" "${stand_in[@]}"
 expect_eq "status with a folder under a file's name" "$status" "$not_prepared"
-expect_contains "the launcher's message" "$work/err" "holds a folder named letra.ttf"
+expect_contains "the launcher's message" "$WORK/err" "holds a folder named letra.ttf"
 expect_eq "the folder's contents" "$(ls -A "$home/kiro/letra.ttf")" kept
 [ ! -e "$ran" ] || fail "the game ran with a folder under a file's name"
 
 # A default ACL on the data home would let another user into the folder the launcher makes; the
 # folder made is the player's alone all the same, and is used at once.
-acl_home=$work/acl
+acl_home=$WORK/acl
 mkdir -m 0700 "$acl_home"
 setfacl -d -m "u:$other:rwx,m::rwx" "$acl_home"
 (umask 077 && run_launcher "$launcher" XDG_DATA_HOME="$acl_home" "${stand_in[@]}"

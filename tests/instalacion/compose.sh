@@ -9,8 +9,8 @@ as_player=()
 player_prefix=$prefix
 if [ "$(id -u)" -eq 0 ]; then
     as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    player_prefix=$work/public
-    chmod 755 "$work"
+    player_prefix=$WORK/public
+    chmod 755 "$WORK"
     cp -a "$prefix" "$player_prefix"
 fi
 if ! "${as_player[@]}" true 2>/dev/null; then
@@ -24,18 +24,17 @@ play() {
     local home=$1
     shift
     setsid env --default-signal=INT,QUIT "${as_player[@]}" env -u XDG_DATA_HOME -u XCOMPOSECACHE HOME="$home" \
-        SDL_AUDIODRIVER=dummy "$@" "$player_prefix/bin/kiro" >"$work/out" 2>"$work/err" </dev/null &
+        SDL_AUDIODRIVER=dummy "$@" "$player_prefix/bin/kiro" >"$WORK/out" 2>"$WORK/err" </dev/null &
     launcher_pid=$!
-    cleanups+=("kill -KILL -- -$launcher_pid 2>/dev/null || true")
+    at_exit "kill -KILL -- -$launcher_pid 2>/dev/null || true"
     wait_title_screen
     game_env=$(tr '\0' '\n' <"/proc/$(pgrep -P "$launcher_pid" -f "/libexec/kiro/kiro$")/environ")
-    press Escape
-    wait_launcher
+    escape_title
     expect_status "status after Esc on the title screen" 0
 }
 # new_home NAME: an empty home of the player's.
 new_home() {
-    home=$work/$1
+    home=$WORK/$1
     mkdir -p "$home"
     [ ${#as_player[@]} -eq 0 ] || chown nobody:nogroup "$home"
 }

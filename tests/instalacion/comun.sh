@@ -1,23 +1,13 @@
-# comun.sh -- shared steps of the install tests: scratch folder, checks, a virtual X server, the game's screen
+# comun.sh -- what the install tests share beside tests/base.sh: the fixture's install and package, the install's tree and records, the launcher run and watched, the game's screen
 # Sourced by each test; CTest passes KIRO_SOURCE_DIR, KIRO_BUILD_DIR, KIRO_PREFIX (the fixture's
 # install), KIRO_PACKAGE_DIR (the fixture's .deb) and KIRO_VERSION.
 set -euo pipefail
+. "${KIRO_SOURCE_DIR:?}/tests/base.sh"
 
-source_dir=${KIRO_SOURCE_DIR:?}
+source_dir=$KIRO_SOURCE_DIR
 build_dir=${KIRO_BUILD_DIR:?}
 prefix=${KIRO_PREFIX:?}
 package_dir=${KIRO_PACKAGE_DIR:?}
-work=$(mktemp -d)
-cleanups=()
-on_exit() {
-    local c
-    # One cleanup that fails does not keep the others from running.
-    for c in "${cleanups[@]}"; do
-        eval "$c" || true
-    done
-    rm -rf "$work"
-}
-trap on_exit EXIT
 
 # What the game reads from its working directory, which the launcher links exactly, and the
 # icon's sizes, as CMake lists them.
@@ -27,31 +17,16 @@ data_subdir=share/games/kiro
 mixer_failure='Error SDL Mixer_Init:'
 retry_notice='no sound device could be opened'
 
-# Polls are bounded so a broken game fails the test instead of hanging it; the bound is generous.
-poll_interval=0.1
+# Polls are bounded so a broken game fails the test instead of hanging it; the bounds are
+# generous: poll_tries looks POLL apart, and as long for Xvfb to start.
+POLL=0.1
 poll_tries=600
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-expect_eq() {  # what actual expected
-    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
-
-expect_contains() {  # what file text
-    grep -qF -- "$3" "$2" || fail "$1 does not contain '$3': $(cat "$2")"
-}
+WAIT_X=60
 
 # CMake wraps its messages; the words of a log on one line, one space between them.
 flatten() {  # file
     tr -s ' \n' '  ' <"$1" >"$1.flat"
     echo "$1.flat"
-}
-
-expect_lacks() {  # what file text
-    ! grep -qF -- "$3" "$2" || fail "$1 contains '$3': $(cat "$2")"
 }
 
 # Every file of a tree with its checksum, by path relative to the tree.
@@ -69,29 +44,22 @@ expect_links() {  # player_dir data_dir
     done
 }
 
-# A child that has ended stays a zombie until waited for, which kill -0 still finds.
-running() {  # pid
-    local state
-    state=$(ps -o stat= -p "$1") || return 1
-    [[ $state != Z* ]]
-}
-
 # An install from a test rewrites the build's install_manifest.txt and the record of its prefix,
 # and the uninstall acts on every record; the builder's own are set aside for the test and come
 # back afterwards, so an uninstall never removes the builder's installs, nor keeps a test's record.
 keep_manifest() {
     local manifest=$build_dir/install_manifest.txt records=$build_dir/install_records
     if [ -e "$manifest" ]; then
-        cp -p "$manifest" "$work/manifest.kept"
-        cleanups+=("mv -f $(printf %q "$work/manifest.kept") $(printf %q "$manifest")")
+        cp -p "$manifest" "$WORK/manifest.kept"
+        at_exit "mv -f $(printf %q "$WORK/manifest.kept") $(printf %q "$manifest")"
     else
-        cleanups+=("rm -f $(printf %q "$manifest")")
+        at_exit "rm -f $(printf %q "$manifest")"
     fi
     # The test's records go, only the files an install names so and their folder.
-    cleanups+=("rm -f $(printf %q "$records")/*.record && { [ ! -d $(printf %q "$records") ] || rmdir $(printf %q "$records"); }")
+    at_exit "rm -f $(printf %q "$records")/*.record && { [ ! -d $(printf %q "$records") ] || rmdir $(printf %q "$records"); }"
     if [ -e "$records" ]; then
-        mv "$records" "$work/records.kept"
-        cleanups+=("mv $(printf %q "$work/records.kept") $(printf %q "$records")")
+        mv "$records" "$WORK/records.kept"
+        at_exit "mv $(printf %q "$WORK/records.kept") $(printf %q "$records")"
     fi
 }
 
@@ -122,32 +90,19 @@ run_launcher() {  # launcher [VAR=value...] [-- ARGUMENT...]
     done
     [ $# -eq 0 ] || shift
     status=0
-    env "${settings[@]}" "$launcher" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    env "${settings[@]}" "$launcher" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null || status=$?
 }
 
-# ---- the virtual X server and the game's window ----
-
-start_x() {
-    local display_file=$work/display tries=0
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$display_file" 2>"$work/xvfb.log" &
-    local xvfb_pid=$!
-    cleanups+=("kill $xvfb_pid 2>/dev/null || true")
-    until [ -s "$display_file" ]; do
-        running "$xvfb_pid" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        (( ++tries < poll_tries )) || fail "Xvfb gave no display number"
-        sleep "$poll_interval"
-    done
-    export DISPLAY=:$(cat "$display_file")
-}
+# ---- the launcher in a virtual X server (tests/base.sh's start_x), and the game's window ----
 
 # Starts the launcher in a process group of its own, so a game left running can be ended with it,
 # and with SIGINT and SIGQUIT as a terminal leaves them (a background job of a script ignores them).
 start_launcher() {  # launcher [VAR=value...]
     local launcher=$1
     shift
-    setsid env --default-signal=INT,QUIT "$@" "$launcher" >"$work/out" 2>"$work/err" </dev/null &
+    setsid env --default-signal=INT,QUIT "$@" "$launcher" >"$WORK/out" 2>"$WORK/err" </dev/null &
     launcher_pid=$!
-    cleanups+=("kill -KILL -- -$launcher_pid 2>/dev/null || true")
+    at_exit "kill -KILL -- -$launcher_pid 2>/dev/null || true"
 }
 
 # Pixels of one colour in a part of the window, as ImageMagick names them in its text dump. The
@@ -159,11 +114,11 @@ count_pixels() {  # window colour WxH+X+Y (in the window)
     geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
     x=$(sed -n 's/^X=//p' <<<"$geometry")
     y=$(sed -n 's/^Y=//p' <<<"$geometry")
-    timeout "$shot_bound" import -window root "$work/shot.png" 2>/dev/null || return 1
+    timeout "$shot_bound" import -window root "$WORK/shot.png" 2>/dev/null || return 1
     local size=${3%%+*} offset=${3#*+}
-    convert "$work/shot.png" -crop "$size+$((x + ${offset%%+*}))+$((y + ${offset#*+}))" +repage \
-        txt:"$work/shot.txt" || return 1
-    grep -ciF -- "$2" "$work/shot.txt" || true
+    convert "$WORK/shot.png" -crop "$size+$((x + ${offset%%+*}))+$((y + ${offset#*+}))" +repage \
+        txt:"$WORK/shot.txt" || return 1
+    grep -ciF -- "$2" "$WORK/shot.txt" || true
 }
 
 # The title screen ends with a green "Press any key" line; keys sent before it are thrown away.
@@ -174,7 +129,7 @@ wait_title_screen() {
     game_window=
     while :; do
         running "$launcher_pid" ||
-            fail "the launcher ended before the title screen: $(cat "$work/out" "$work/err")"
+            fail "the launcher ended before the title screen: $(cat "$WORK/out" "$WORK/err")"
         game_window=$(xdotool search --class kiro 2>/dev/null | head -n 1) || true
         if [ -n "$game_window" ] &&
            pixels=$(count_pixels "$game_window" "$press_any_key_colour" "$press_any_key_area") &&
@@ -182,7 +137,7 @@ wait_title_screen() {
             return
         fi
         (( ++tries < poll_tries )) || fail "no title screen came up"
-        sleep "$poll_interval"
+        sleep "$POLL"
     done
 }
 
@@ -201,13 +156,13 @@ press() {  # key
 # The title's key wait first throws away what came before it, so an Escape sent as its last line
 # shows may be lost: it is sent again while the game still runs (its window may be going by then).
 title_answer_tries=30   # polls, 3 s, for the title screen to end the game
-leave_title() {  # sets launcher_status
+escape_title() {  # sets launcher_status
     local tries _
     for _ in 1 2 3 4 5; do
         press Escape 2>/dev/null || true
         tries=0
         while running "$launcher_pid" && (( ++tries < title_answer_tries )); do
-            sleep "$poll_interval"
+            sleep "$POLL"
         done
         running "$launcher_pid" || break
     done
@@ -218,7 +173,7 @@ wait_launcher() {  # sets launcher_status
     local tries=0
     while running "$launcher_pid"; do
         (( ++tries < poll_tries )) || fail "the game did not end"
-        sleep "$poll_interval"
+        sleep "$POLL"
     done
     launcher_status=0
     wait "$launcher_pid" || launcher_status=$?
@@ -226,18 +181,13 @@ wait_launcher() {  # sets launcher_status
 
 expect_status() {  # what expected
     [ "$launcher_status" = "$2" ] ||
-        fail "$1: got $launcher_status, expected $2; output: $(cat "$work/out") messages: $(cat "$work/err")"
+        fail "$1: got $launcher_status, expected $2; output: $(cat "$WORK/out") messages: $(cat "$WORK/err")"
 }
 
 # ---- the launcher's end after a signal ----
 
 # The launcher promises two seconds; the bound leaves room for a busy machine.
 end_bound_ms=4000
-
-now_ms() {
-    local t=${EPOCHREALTIME/./}
-    echo $((t / 1000))
-}
 
 # Waits until nothing the launcher started runs: the game is in its session.
 # Those whose parent has gone may wait as zombies for whoever adopts them to reap them.

@@ -27,14 +27,14 @@ done
 # a relative link to the font of fonts-dejavu-extra, as Debian asks for a link within /usr.
 font_link=../../fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf
 expected_tree games | sed 's/^755 /-rwxr-xr-x root\/root .\/usr\//; s/^644 /-rw-r--r-- root\/root .\/usr\//' |
-    sed "s|^-rw-r--r-- \\(.*/letra.ttf\\)\$|lrwxrwxrwx \\1 -> $font_link|" | sort -k3 >"$work/expected"
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $3 = $4 = $5 = ""; print }' | tr -s ' ' | sort -k3 >"$work/contents"
-diff -u "$work/expected" "$work/contents" || fail "the package's files differ from the expected ones"
+    sed "s|^-rw-r--r-- \\(.*/letra.ttf\\)\$|lrwxrwxrwx \\1 -> $font_link|" | sort -k3 >"$WORK/expected"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $3 = $4 = $5 = ""; print }' | tr -s ' ' | sort -k3 >"$WORK/contents"
+diff -u "$WORK/expected" "$WORK/contents" || fail "the package's files differ from the expected ones"
 folders=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')
 expect_eq "folders not root's with mode 755" "$folders" ""
 
 # Debian's hardening: fortified calls, the stack protector, a read-only GOT bound at start, PIE.
-unpacked=$work/unpacked
+unpacked=$WORK/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 program=$unpacked/usr/libexec/kiro/kiro
 [[ $(file -b "$program") == *", stripped"* ]] || fail "the packaged program is not stripped"
@@ -54,12 +54,12 @@ expect_lacks "the copyright file, with no copy of the font in the package," "$un
 
 # The packaged launcher, unpacked anywhere, finds the packaged game and files beside it: without
 # the font's package letra.ttf leads nowhere and it refuses, with the font in place it starts.
-run_launcher "$unpacked/usr/games/kiro" HOME="$work/home" XDG_DATA_HOME= SDL_VIDEODRIVER=nonexistent
+run_launcher "$unpacked/usr/games/kiro" HOME="$WORK/home" XDG_DATA_HOME= SDL_VIDEODRIVER=nonexistent
 expect_eq "status of the packaged game without its font" "$status" 3
-expect_contains "the launcher's message without the font" "$work/err" letra.ttf
+expect_contains "the launcher's message without the font" "$WORK/err" letra.ttf
 font_dir=$unpacked/usr/share/fonts/truetype/dejavu
 mkdir -p "$font_dir"
 ln -s "$build_dir/letra.ttf" "$font_dir/DejaVuSansCondensed-Bold.ttf"
-run_launcher "$unpacked/usr/games/kiro" HOME="$work/home" XDG_DATA_HOME= SDL_VIDEODRIVER=nonexistent
+run_launcher "$unpacked/usr/games/kiro" HOME="$WORK/home" XDG_DATA_HOME= SDL_VIDEODRIVER=nonexistent
 expect_eq "status of the packaged game without video" "$status" 1
-expect_links "$work/home/.local/share/kiro" "$unpacked/usr/$data_subdir"
+expect_links "$WORK/home/.local/share/kiro" "$unpacked/usr/$data_subdir"

@@ -16,13 +16,13 @@ make_stack() {  # folder under
         sdl2) printf 'SDL2\0' >"$1/libSDL2-2.0.so.0" ;;
     esac
 }
-stacks=$work/stacks\ \'\$[1]ñ
+stacks=$WORK/stacks\ \'\$[1]ñ
 make_stack "$stacks/sdl3" sdl3
 make_stack "$stacks/sdl2" sdl2
 
-copy=$work/copy
+copy=$WORK/copy
 cp -a "$prefix" "$copy"
-starts=$work/starts
+starts=$WORK/starts
 cat >"$copy/libexec/kiro/kiro" <<'EOF'
 #!/bin/sh
 echo "${SDL_OPENGL_LIBRARY-unset} ${PULSE_LATENCY_MSEC-unset} ${SDL_AUDIODRIVER-unset}" >>"$KIRO_STARTS"
@@ -56,15 +56,15 @@ start_x
 for c in "${cases[@]}"; do
     IFS='|' read -r name stack fails own expected_starts expected_status notices <<<"$c"
     rm -f "$starts"
-    settings=(LD_LIBRARY_PATH="$stacks/$stack" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+    settings=(LD_LIBRARY_PATH="$stacks/$stack" XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
               KIRO_STARTS="$starts" KIRO_FAILS="$fails")
     [ -z "$own" ] || settings+=("$own")
     run_launcher "$copy/bin/kiro" -u SDL_AUDIODRIVER -u PULSE_LATENCY_MSEC -u SDL_OPENGL_LIBRARY "${settings[@]}"
     expect_eq "$name: status" "$status" "$expected_status"
     expect_eq "$name: the starts" "$(paste -sd, "$starts")" "$expected_starts"
-    expect_eq "$name: notices" "$(grep -cF -e "$notice" -e "$retry_notice" "$work/err")" "$notices"
+    expect_eq "$name: notices" "$(grep -cF -e "$notice" -e "$retry_notice" "$WORK/err")" "$notices"
 done
 # The last: the notice names what was taken back, and each unfinished line of the game is ended
 # before the next start's.
-expect_contains "the notice" "$work/err" "could not open its sound with what kiro chose for it (PULSE_LATENCY_MSEC=60)"
-expect_eq "lines that are the mixer failure alone" "$(grep -cxF -- "$mixer_failure" "$work/out")" 2
+expect_contains "the notice" "$WORK/err" "could not open its sound with what kiro chose for it (PULSE_LATENCY_MSEC=60)"
+expect_eq "lines that are the mixer failure alone" "$(grep -cxF -- "$mixer_failure" "$WORK/out")" 2

@@ -11,21 +11,21 @@ readme_command() {  # start of the command
 install_command=$(readme_command 'cmake --install build .*~/\.local')
 uninstall_command=$(readme_command 'cmake --build build --target uninstall')
 keep_manifest
-odd=$work/"a b'\$[1]ñ"
+odd=$WORK/"a b'\$[1]ñ"
 home=$odd/home
 clone=$odd/clone
 mkdir -p "$home" "$clone"
 ln -s "$build_dir" "$clone/build"
 in_clone() {  # command
-    (cd "$clone" && env -u XDG_DATA_HOME HOME="$home" bash -c "$1") >"$work/command.log" 2>&1 ||
-        fail "'$1': $(cat "$work/command.log")"
+    (cd "$clone" && env -u XDG_DATA_HOME HOME="$home" bash -c "$1") >"$WORK/command.log" 2>&1 ||
+        fail "'$1': $(cat "$WORK/command.log")"
 }
 
 in_clone "$install_command"
 local_prefix=$home/.local
-expected_tree bin | sort -k2 >"$work/expected"
-(cd "$local_prefix" && find . ! -type d -printf '%m %P\n') | sort -k2 >"$work/installed"
-diff -u "$work/expected" "$work/installed" || fail "the tree in ~/.local differs from the expected one"
+expected_tree bin | sort -k2 >"$WORK/expected"
+(cd "$local_prefix" && find . ! -type d -printf '%m %P\n') | sort -k2 >"$WORK/installed"
+diff -u "$WORK/expected" "$WORK/installed" || fail "the tree in ~/.local differs from the expected one"
 
 # The player's folder is ~/.local/share/kiro, the installed files stay apart from it.
 start_x
@@ -34,7 +34,7 @@ wait_title_screen
 player_dir=$local_prefix/share/kiro
 expect_eq "game's working folder" "$(readlink "/proc/$(game_pid)/cwd")" "$player_dir"
 expect_links "$player_dir" "$local_prefix/$data_subdir"
-leave_title
+escape_title
 expect_status "status after Esc on the title screen" 0
 
 # The uninstall leaves the player's folder alone, and nothing else of the install. ~/.cache is

@@ -29,11 +29,11 @@ write_table() {  # file name score
 }
 
 # A copy of the install, moved between the two starts, shows that the launcher follows its files.
-first_prefix=$work/first
-moved_prefix=$work/moved
+first_prefix=$WORK/first
+moved_prefix=$WORK/moved
 cp -a "$prefix" "$first_prefix"
 installed_sums=$(checksums "$first_prefix")
-data_home=$work/data
+data_home=$WORK/data
 player_dir=$data_home/kiro
 start_x
 
@@ -44,15 +44,15 @@ pid=$(game_pid)
 expect_eq "game's working folder" "$(readlink "/proc/$pid/cwd")" "$player_dir"
 expect_eq "game's program" "$(readlink "/proc/$pid/exe")" "$first_prefix/libexec/kiro/kiro"
 expect_links "$player_dir" "$first_prefix/$data_subdir"
-expect_contains "the game's output while it runs" "$work/out" "OK MIX"
+expect_contains "the game's output while it runs" "$WORK/out" "OK MIX"
 name_pixels=$(count_pixels "$game_window" "$name_colour" "$names_area") || fail "no shot of the window"
 expect_eq "yellow name pixels of the empty table" "$name_pixels" 0
-leave_title
+escape_title
 expect_status "status after Esc on the title screen" 0
-expect_lacks "the launcher's messages" "$work/err" "kiro:"
-expect_contains "the game's output shown by the launcher" "$work/out" "OK MIX"
+expect_lacks "the launcher's messages" "$WORK/err" "kiro:"
+expect_contains "the game's output shown by the launcher" "$WORK/out" "OK MIX"
 # The farewell line ends in the title's own line end and one more: both get through.
-expect_eq "last bytes of the game's output" "$(tail -c 2 "$work/out" | od -An -tx1 | tr -d ' ')" 0a0a
+expect_eq "last bytes of the game's output" "$(tail -c 2 "$WORK/out" | od -An -tx1 | tr -d ' ')" 0a0a
 expect_eq "files in the player's folder" "$(find "$player_dir" ! -type l | sort)" "$player_dir"
 
 # Second start after an upgrade of sorts: a stale link is refreshed, the seeded table shown and kept.
@@ -68,15 +68,15 @@ expect_links "$player_dir" "$moved_prefix/$data_subdir"
 table_times=$(stat -c '%Y %Z %i' "$player_dir/maxi.pun")
 second=0
 env XDG_DATA_HOME="$data_home" SDL_AUDIODRIVER=dummy timeout 120s "$moved_prefix/bin/kiro" \
-    >"$work/second.out" 2>"$work/second.err" </dev/null || second=$?
+    >"$WORK/second.out" 2>"$WORK/second.err" </dev/null || second=$?
 expect_eq "status of a second game for the same player" "$second" 3
-expect_eq "messages of the second game" "$(wc -l <"$work/second.err")" 1
-expect_contains "the second game's message" "$work/second.err" "another game is running in your game folder $player_dir"
-expect_eq "the second game's output" "$(cat "$work/second.out")" ""
+expect_eq "messages of the second game" "$(wc -l <"$WORK/second.err")" 1
+expect_contains "the second game's message" "$WORK/second.err" "another game is running in your game folder $player_dir"
+expect_eq "the second game's output" "$(cat "$WORK/second.out")" ""
 expect_eq "maxi.pun after the second game" "$(stat -c '%Y %Z %i' "$player_dir/maxi.pun")" "$table_times"
 name_pixels=$(count_pixels "$game_window" "$name_colour" "$names_area") || fail "no shot of the window"
 (( name_pixels > 0 )) || fail "the seeded name is not shown in the table"
-leave_title
+escape_title
 expect_status "status after Esc on the title screen" 0
 [ -f "$player_dir/maxi.pun" ] && [ ! -L "$player_dir/maxi.pun" ] || fail "maxi.pun is no longer a plain file"
 expect_eq "maxi.pun after two starts" "$(sha256sum <"$player_dir/maxi.pun")" "$table_sum"

@@ -5,14 +5,14 @@
 debs=("$package_dir"/kiro_*.deb)
 [ -f "${debs[0]}" ] || fail "no package in $package_dir"
 # lintian's own exit status only reports errors; every line it prints is looked at here.
-lintian --info --pedantic "${debs[0]}" >"$work/lintian.log" 2>&1 || true
-grep -v '^running with root privileges' "$work/lintian.log" >"$work/remarks" || true
-errors_and_warnings=$(grep -E '^[EW]: ' "$work/remarks" || true)
+lintian --info --pedantic "${debs[0]}" >"$WORK/lintian.log" 2>&1 || true
+grep -v '^running with root privileges' "$WORK/lintian.log" >"$WORK/remarks" || true
+errors_and_warnings=$(grep -E '^[EW]: ' "$WORK/remarks" || true)
 expect_eq "lintian's errors and warnings" "$errors_and_warnings" ""
-unknown=$(grep -vE '^[IP]: ' "$work/remarks" || true)
+unknown=$(grep -vE '^[IP]: ' "$WORK/remarks" || true)
 expect_eq "lintian's other output" "$unknown" ""
 
 # The README's packaging notes name every info or pedantic tag that is left, with its reason.
 while read -r _ _ tag _; do
     expect_contains "the README" "$source_dir/README.md" "\`$tag\`"
-done <"$work/remarks"
+done <"$WORK/remarks"

@@ -4,4 +4,4 @@
 
 keep_manifest
 rm -rf "$prefix"
-cmake --install "$build_dir" --strip --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(cat "$work/install.log")"
+cmake --install "$build_dir" --strip --prefix "$prefix" >"$WORK/install.log" || fail "cmake --install: $(cat "$WORK/install.log")"

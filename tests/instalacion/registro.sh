@@ -3,23 +3,23 @@
 . "$(dirname "$0")/comun.sh"
 
 keep_manifest
-odd=$work/"a b'\$[1]ñ"
+odd=$WORK/"a b'\$[1]ñ"
 installed=$odd/prefix
 outside=$odd/outside
 mkdir -p "$outside"
 # Another copy of one of the install's files, byte for byte, and the mark a command would leave.
 cp "$build_dir/letra.ttf" "$outside/letra.ttf"
-ran=$work/ran
+ran=$WORK/ran
 uninstall() {  # sets status
     status=0
-    cmake --build "$build_dir" --target uninstall >"$work/uninstall.log" 2>&1 || status=$?
+    cmake --build "$build_dir" --target uninstall >"$WORK/uninstall.log" 2>&1 || status=$?
 }
-cmake --install "$build_dir" --prefix "$installed" >"$work/install.log" ||
-    fail "cmake --install: $(cat "$work/install.log")"
+cmake --install "$build_dir" --prefix "$installed" >"$WORK/install.log" ||
+    fail "cmake --install: $(cat "$WORK/install.log")"
 records=("$build_dir"/install_records/*.record)
 expect_eq "records of one install" "${#records[@]}" 1
 record=${records[0]}
-cp "$record" "$work/record.whole"
+cp "$record" "$WORK/record.whole"
 installed_files=$(checksums "$installed")
 outside_files=$(checksums "$outside")
 
@@ -28,9 +28,9 @@ outside_files=$(checksums "$outside")
 reseal() {  # at line
     local body
     if [ "$1" = add ]; then
-        body=$(head -n -1 "$work/record.whole"; printf '%s\n' "$2")
+        body=$(head -n -1 "$WORK/record.whole"; printf '%s\n' "$2")
     else
-        body=$(head -n -1 "$work/record.whole" | awk -v at="$1" -v line="$2" 'NR == at { $0 = line } { print }')
+        body=$(head -n -1 "$WORK/record.whole" | awk -v at="$1" -v line="$2" 'NR == at { $0 = line } { print }')
     fi
     printf '%s\nend %s\n' "$body" "$(printf '%s\n' "$body" | sha256sum | cut -c1-64)" >"$record"
 }
@@ -51,18 +51,18 @@ for edit in "${edits[@]}"; do
     reseal "${edit%%|*}" "${edit#*|}"
     uninstall
     [ "$status" -ne 0 ] || fail "the uninstall acted on a record with '${edit#*|}'"
-    expect_contains "the uninstall's message on a record with '${edit#*|}'" "$(flatten "$work/uninstall.log")" \
+    expect_contains "the uninstall's message on a record with '${edit#*|}'" "$(flatten "$WORK/uninstall.log")" \
         "$record cannot be used"
     status=0
-    cmake --install "$build_dir" --prefix "$installed" >"$work/install.log" 2>&1 || status=$?
+    cmake --install "$build_dir" --prefix "$installed" >"$WORK/install.log" 2>&1 || status=$?
     [ "$status" -ne 0 ] || fail "the install went ahead over a record with '${edit#*|}'"
-    expect_contains "the install's message on a record with '${edit#*|}'" "$(flatten "$work/install.log")" \
+    expect_contains "the install's message on a record with '${edit#*|}'" "$(flatten "$WORK/install.log")" \
         "$record, cannot be used"
     [ ! -e "$ran" ] || fail "a command in the record was run: '${edit#*|}'"
     expect_eq "the install after a record with '${edit#*|}'" "$(checksums "$installed")" "$installed_files"
     expect_eq "the file outside after a record with '${edit#*|}'" "$(checksums "$outside")" "$outside_files"
 done
-cp "$work/record.whole" "$record"
+cp "$WORK/record.whole" "$record"
 uninstall
 expect_eq "status of the uninstall with the record as the install wrote it" "$status" 0
 [ ! -e "$installed" ] || fail "the uninstall with the record as written left: $(find "$installed")"
@@ -74,14 +74,14 @@ first=$odd/first
 other=$odd/other
 mkdir "$first" "$other"
 ln -s first "$odd/link"
-cmake --install "$build_dir" --prefix "$odd/link" >"$work/install.log" ||
-    fail "cmake --install through a link: $(cat "$work/install.log")"
+cmake --install "$build_dir" --prefix "$odd/link" >"$WORK/install.log" ||
+    fail "cmake --install through a link: $(cat "$WORK/install.log")"
 first_files=$(checksums "$first")
 cp -a "$first/." "$other"
 ln -sfn other "$odd/link"
 uninstall
 expect_eq "status of the uninstall through a link that leads elsewhere" "$status" 0
-expect_contains "the uninstall's messages" "$(flatten "$work/uninstall.log")" "the prefix now leads to $other"
+expect_contains "the uninstall's messages" "$(flatten "$WORK/uninstall.log")" "the prefix now leads to $other"
 expect_eq "the first folder after the uninstall through a link that leads elsewhere" "$(checksums "$first")" "$first_files"
 expect_eq "the other folder after the uninstall through a link that leads elsewhere" "$(checksums "$other")" "$first_files"
 ln -sfn first "$odd/link"

@@ -11,9 +11,9 @@ signal_status() {  # signal
 }
 # SIGQUIT would leave a core of the game in the player's folder.
 ulimit -c 0
-scratch_dir=$work/tmp
+scratch_dir=$WORK/tmp
 mkdir "$scratch_dir"
-game=(XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy TMPDIR="$scratch_dir")
+game=(XDG_DATA_HOME="$WORK/data" SDL_AUDIODRIVER=dummy TMPDIR="$scratch_dir")
 
 expect_nothing_left() {  # what
     expect_eq "$1: left in the scratch folder" "$(ls -A "$scratch_dir")" ""
@@ -23,7 +23,7 @@ expect_nothing_left() {  # what
 wait_game_started() {
     local tries=0
     until pgrep -P "$launcher_pid" -f "/libexec/kiro/kiro$" >/dev/null; do
-        running "$launcher_pid" || fail "the launcher ended before the game started: $(cat "$work/err")"
+        running "$launcher_pid" || fail "the launcher ended before the game started: $(cat "$WORK/err")"
         (( ++tries < poll_tries * 10 )) || fail "the game did not start"
         sleep 0.01
     done
@@ -33,7 +33,7 @@ wait_game_started() {
 wait_title_pause() {
     local tries=0 pixels
     until game_window=$(xdotool search --class kiro 2>/dev/null | head -n 1) && [ -n "$game_window" ]; do
-        running "$launcher_pid" || fail "the launcher ended before the window opened: $(cat "$work/err")"
+        running "$launcher_pid" || fail "the launcher ended before the window opened: $(cat "$WORK/err")"
         (( ++tries < poll_tries * 10 )) || fail "no window came up"
         sleep 0.01
     done
@@ -49,7 +49,7 @@ for signal in TERM INT HUP QUIT; do
     expect_ended_since "SIG$signal at the title" "$(now_ms)"
     expect_status "status after SIG$signal at the title" "$(signal_status "$signal")"
     case $signal in
-        TERM | INT) expect_contains "the game's output after SIG$signal" "$work/out" "$farewell" ;;
+        TERM | INT) expect_contains "the game's output after SIG$signal" "$WORK/out" "$farewell" ;;
     esac
     expect_nothing_left "SIG$signal at the title"
 done
@@ -70,22 +70,15 @@ done
 # An X server that does not answer (stopped, as a stuck ssh -X forwarding would be) holds the
 # set-up's question to it 2 s at most, and a signal meanwhile ends the launcher at once, before
 # the game starts. Ending well within the 2 s shows the signal was taken during the wait.
-stopped_display=$work/stopped-display
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$stopped_display" 2>"$work/stopped-xvfb.log" &
-stopped_x=$!
-cleanups+=("kill -CONT $stopped_x 2>/dev/null; kill $stopped_x 2>/dev/null || true")
-tries=0
-until [ -s "$stopped_display" ]; do
-    (( ++tries < poll_tries )) || fail "the second Xvfb gave no display number: $(cat "$work/stopped-xvfb.log")"
-    sleep "$poll_interval"
-done
+X_SCREEN=640x480x24 new_x stopped-xvfb
+stopped_x=$X_PID stopped_display=$X_DISPLAY
 kill -STOP "$stopped_x"
 taken_within_ms=1000
-start_launcher "$prefix/bin/kiro" "${game[@]}" DISPLAY=":$(cat "$stopped_display")"
+start_launcher "$prefix/bin/kiro" "${game[@]}" DISPLAY="$stopped_display"
 # The launcher has asked once it holds a socket, which can only be the X server's.
 tries=0
 until ls -l "/proc/$launcher_pid/fd" 2>/dev/null | grep -q 'socket:'; do
-    running "$launcher_pid" || fail "the launcher ended before it asked the stopped X server: $(cat "$work/err")"
+    running "$launcher_pid" || fail "the launcher ended before it asked the stopped X server: $(cat "$WORK/err")"
     (( ++tries < poll_tries * 10 )) || fail "the launcher never asked the stopped X server"
     sleep 0.01
 done
@@ -95,7 +88,7 @@ wait_launcher
 took=$(( $(now_ms) - sent ))
 expect_status "status after SIGTERM while the X server is stopped" "$(signal_status TERM)"
 ((took < taken_within_ms)) || fail "SIGTERM while the X server is stopped ended the launcher after $took ms"
-expect_eq "the game's output after SIGTERM while the X server is stopped" "$(cat "$work/out")" ""
+expect_eq "the game's output after SIGTERM while the X server is stopped" "$(cat "$WORK/out")" ""
 echo "SIGTERM while the X server is stopped: ended after $took ms"
 kill -CONT "$stopped_x"
 

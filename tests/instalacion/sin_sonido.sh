@@ -7,15 +7,15 @@
 # makes the latter refuse to start, which is no sound failure and gets no retry.)
 unusable=(SDL_AUDIODRIVER=alsa AUDIODEV=kiro-no-such-device)
 start_x
-start_launcher "$prefix/bin/kiro" XDG_DATA_HOME="$work/data" "${unusable[@]}"
+start_launcher "$prefix/bin/kiro" XDG_DATA_HOME="$WORK/data" "${unusable[@]}"
 wait_title_screen
 environment=$(tr '\0' '\n' <"/proc/$(game_pid)/environ")
 grep -qx SDL_AUDIODRIVER=dummy <<<"$environment" ||
     fail "the running game is not on the dummy sound driver"
-leave_title
+escape_title
 expect_status "status of the silent game after Esc" 0
-expect_eq "retry notices" "$(grep -cF -- "$retry_notice" "$work/err")" 1
-expect_eq "mixer failures shown" "$(grep -cF -- "$mixer_failure" "$work/out")" 1
-expect_contains "the silent game's output" "$work/out" "OK MIX"
+expect_eq "retry notices" "$(grep -cF -- "$retry_notice" "$WORK/err")" 1
+expect_eq "mixer failures shown" "$(grep -cF -- "$mixer_failure" "$WORK/out")" 1
+expect_contains "the silent game's output" "$WORK/out" "OK MIX"
 # The game leaves the failure's line open; the launcher ends it before the silent game's first.
-expect_eq "lines that are the mixer failure alone" "$(grep -cxF -- "$mixer_failure" "$work/out")" 1
+expect_eq "lines that are the mixer failure alone" "$(grep -cxF -- "$mixer_failure" "$WORK/out")" 1

@@ -6,18 +6,18 @@ share=$prefix/share
 desktop_file=$share/applications/kiro.desktop
 metainfo=$share/metainfo/org.example.kiro.metainfo.xml
 
-desktop-file-validate "$desktop_file" >"$work/desktop.log" 2>&1 ||
-    fail "desktop-file-validate: $(cat "$work/desktop.log")"
-expect_eq "desktop-file-validate's remarks" "$(cat "$work/desktop.log")" ""
+desktop-file-validate "$desktop_file" >"$WORK/desktop.log" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$WORK/desktop.log")"
+expect_eq "desktop-file-validate's remarks" "$(cat "$WORK/desktop.log")" ""
 expect_contains "the desktop entry" "$desktop_file" "Categories=Game;ArcadeGame;"
 expect_contains "the desktop entry" "$desktop_file" "Exec=kiro"
 [ -x "$prefix/bin/kiro" ] || fail "the desktop entry's program is not installed as bin/kiro"
 
-appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
-    fail "appstreamcli validate: $(cat "$work/appstream.log")"
+appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.log" 2>&1 ||
+    fail "appstreamcli validate: $(cat "$WORK/appstream.log")"
 # The tree check also ties the metainfo to the installed desktop entry and icons.
-appstreamcli validate-tree --no-net "$prefix" >"$work/tree.log" 2>&1 ||
-    fail "appstreamcli validate-tree: $(cat "$work/tree.log")"
+appstreamcli validate-tree --no-net "$prefix" >"$WORK/tree.log" 2>&1 ||
+    fail "appstreamcli validate-tree: $(cat "$WORK/tree.log")"
 expect_contains "the metainfo" "$metainfo" '<content_rating type="oars-1.1">'
 expect_contains "the metainfo" "$metainfo" '<image>https://example.org/'
 expect_contains "the metainfo" "$metainfo" '<project_license>GPL-3.0-or-later</project_license>'
@@ -40,8 +40,8 @@ expect_eq "the metainfo's keywords" "$metainfo_keywords" "$desktop_keywords"
 
 # man's own lint: any warning from the formatter fails.
 LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
-    man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man6/kiro.6.gz" >/dev/null 2>"$work/man.log"
-expect_eq "warnings of the manual page" "$(cat "$work/man.log")" ""
+    man --warnings -E UTF-8 -l -Tutf8 -Z "$share/man/man6/kiro.6.gz" >/dev/null 2>"$WORK/man.log"
+expect_eq "warnings of the manual page" "$(cat "$WORK/man.log")" ""
 man_text=$(MANWIDTH=80 man -l "$share/man/man6/kiro.6.gz" 2>/dev/null | col -b)
 for section in NAME SYNOPSIS CONTROLS FILES ENVIRONMENT "EXIT STATUS"; do
     grep -qx "$section" <<<"$man_text" || fail "the manual page has no $section section"
