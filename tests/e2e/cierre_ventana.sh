@@ -15,14 +15,14 @@ wait_countdown 2
 kiro_running || fail "kiro ended during the countdown"
 wait_countdown_end
 wait_kiro_exit
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 
 step "closing the title screen"
 start_kiro
 wait_title
 leave_title close_window
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 # The request waits through the title's pauses and is not thrown away with the leftover keys.
 terminate() {
@@ -33,7 +33,7 @@ for ask in close_window terminate; do
     start_kiro
     "$ask"
     wait_kiro_exit
-    expect_status 0
+    expect_kiro_status 0
     expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 done
 step "passed"

@@ -1,13 +1,13 @@
-# comun.sh -- what the end-to-end journeys share: a private X server, kiro in a scratch folder, keys, screenshots compared with frames built from the game's own pictures
+# comun.sh -- what the end-to-end journeys share beside tests/base.sh: kiro in a scratch folder, keys, screenshots compared with frames built from the game's own pictures
 # Sourced by each journey, whose first argument is the build folder (kiro, its run-time files and tests/e2e's helpers).
 
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../base.sh"
 
 BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-JOURNEY=$(basename "$0" .sh)
 KIRO=$BUILD/kiro
 HELPERS=$BUILD/tests/e2e
-ARTIFACTS=$HELPERS/artifacts/$JOURNEY   # last screenshot and outputs of a failed journey
+ARTIFACTS=$HELPERS/artifacts/$SCRIPT   # last screenshot and outputs of a failed journey
 mapfile -t RUNTIME_FILES <"$BUILD/runtime_files.txt"   # as CMake lists them
 
 # The X screen is larger than the game so that full screen (the game centred on black) shows.
@@ -26,75 +26,45 @@ FIELD="0 100 0"
 FONT_SIZE=20
 KEY_COLOUR='#00FFFF'   # the pictures' colour key
 
-WORK=$(mktemp -d)
 GAME_DIR=$WORK/juego
 SNAP=$WORK/snap.ppm
 mkdir -p "$GAME_DIR"
-XVFB_PID= COMPOSITOR_PID= KIRO_PID= KIRO_STATUS=
+COMPOSITOR_PID= KIRO_PID= KIRO_STATUS=
+KIRO_END_SIGNAL=TERM   # what ends a game still running when the journey ends
 AUDIO_DRIVER=dummy   # SDL's sound driver for the game; a journey that listens sets its own, empty for none
 ALSO_END=()          # other processes a journey starts, ended with the game and the X server
 ALSO_KEEP=()         # files of WORK a failed journey leaves behind beside its screenshot
 ORIGIN_X=0 ORIGIN_Y=0   # where the game's top-left corner is on the X screen
 
-# Whatever happened, the game and its display server go, and a failure leaves what it saw behind.
-finish() {
-    local status=$? f
-    set +e
+# Whatever happened, the game and its display servers go, and a failure leaves what it saw behind.
+end_journey() {
+    local f
     release_game
-    [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$KIRO_PID" ] && kill "-$KIRO_END_SIGNAL" "$KIRO_PID" 2>/dev/null
     [ -n "$COMPOSITOR_PID" ] && kill "$COMPOSITOR_PID" 2>/dev/null
     if [ ${#ALSO_END[@]} -gt 0 ]; then kill "${ALSO_END[@]}" 2>/dev/null; wait "${ALSO_END[@]}" 2>/dev/null; fi
-    if [ "$status" -ne 0 ] && [ "$status" -ne "$SKIPPED" ]; then
+    if [ "$EXIT_STATUS" -ne 0 ] && [ "$EXIT_STATUS" -ne "$SKIPPED" ]; then
         mkdir -p "$ARTIFACTS"
         [ -s "$SNAP" ] && convert "$SNAP" "$ARTIFACTS/last.png"
         for f in stdout stderr expected.ppm xvfb.log compositor.log "${ALSO_KEEP[@]}"; do
             [ -e "$WORK/$f" ] && cp -f "$WORK/$f" "$ARTIFACTS/"
         done
-        echo "$JOURNEY: FAILED; last screenshot and outputs in $ARTIFACTS" >&2
+        echo "$SCRIPT: FAILED; last screenshot and outputs in $ARTIFACTS" >&2
     fi
-    rm -rf "$WORK"
-    exit "$status"
 }
-trap finish EXIT
-
-fail() {
-    echo "$JOURNEY: $*" >&2
-    exit 1
-}
-
-# skip REASON: the journey cannot run here; ctest counts it as skipped.
-SKIPPED=77
-skip() {
-    echo "$JOURNEY: skipped: $*"
-    exit "$SKIPPED"
-}
+at_exit end_journey
 
 step() {
-    echo "[$JOURNEY $(date +%T)] $*"
+    echo "[$SCRIPT $(date +%T)] $*"
 }
 
 # ---------------------------------------------------------------------------------------------
 # X server and game
 
-# -displayfd picks a free display number, so parallel journeys get servers of their own.
-# Without -noreset the server resets whenever its last client leaves (a screenshot, a key), and
-# a game that connects during the reset cannot open its window.
-start_x() {
-    Xvfb -displayfd 3 -screen 0 "${ROOT_W}x${ROOT_H}x24" -br -noreset -nolisten tcp 3>"$WORK/display" \
-        >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local deadline=$((SECONDS + WAIT_X))
-    until grep -q . "$WORK/display" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-        sleep "$POLL"
-    done
-    export DISPLAY=:$(head -1 "$WORK/display")
-}
-
-# prepare_journey: the journey's X server, the game's folder and the pictures its frames are built from.
+# prepare_journey: the journey's X server, black behind the game, the game's folder and the
+# pictures its frames are built from.
 prepare_journey() {
-    start_x
+    X_SCREEN=${ROOT_W}x${ROOT_H}x24 start_x -br
     link_runtime_files
     prepare_pictures
 }
@@ -186,7 +156,7 @@ key() {
     xdotool key "$@"
 }
 
-expect_status() {
+expect_kiro_status() {  # expected
     [ "$KIRO_STATUS" = "$1" ] || fail "exit status $KIRO_STATUS, expected $1"
 }
 
@@ -213,11 +183,6 @@ $(printf '%s' "$expected" | od -c)"
 
 # ---------------------------------------------------------------------------------------------
 # Screenshots and what is on them
-
-now_ms() {
-    local us=${EPOCHREALTIME/./}
-    echo $((us / 1000))
-}
 
 # The game stands still (SIGSTOP) from each screenshot until the journey waits again, so that
 # between two looks it runs for one wait of POLL, however long looking takes on a busy machine:
@@ -731,8 +696,8 @@ outside_only() {
     [ "$(wc -l <<<"$colours")" -eq 1 ] && [[ $colours == *"$1"* ]]
 }
 
-# full_screen: the game is centred on the screen, once the screen shows it there.
-full_screen() {
+# full_screen_origin: the game is centred on the screen, once the screen shows it there.
+full_screen_origin() {
     ORIGIN_X=$FULL_X ORIGIN_Y=$FULL_Y
 }
 

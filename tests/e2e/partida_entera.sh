@@ -55,7 +55,7 @@ done
 TABLE=("$score $NAME" "0 " "0 " "0 " "0 ")
 wait_title
 leave_title key Escape
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 cp "$GAME_DIR/maxi.pun" "$WORK/saved.pun"
 
@@ -63,7 +63,7 @@ step "second run reads the table"
 start_kiro
 wait_title
 leave_title key Escape
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${FAREWELL}"
 cmp -s "$GAME_DIR/maxi.pun" "$WORK/saved.pun" || fail "a run without a new score changed maxi.pun"
 step "passed"

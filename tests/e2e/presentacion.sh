@@ -47,7 +47,7 @@ SDL=$(the_sdl "$KIRO_PID")
 default_rasteriser=$(mapped "$KIRO_PID" "$RASTERISER")
 default_opengl=$(mapped "$KIRO_PID" "$OPENGL")
 leave_title key Escape
-expect_status 0
+expect_kiro_status 0
 if [ "$SDL" != classic ] && [ -n "$default_opengl" ] && [ -z "$default_rasteriser" ]; then
     fail "the default draws through OpenGL ($(names "$default_opengl")) yet no driver file of Mesa's is found among its maps"
 fi
@@ -76,6 +76,6 @@ esac
 alike "$DEFAULT" \( "$SNAP" -crop "${GAME_W}x${GAME_H}+${ORIGIN_X}+${ORIGIN_Y}" +repage \) ||
     fail "the window's pixels are not those of SDL's default"
 leave_title key Escape
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 step "passed"

@@ -29,7 +29,7 @@ wait_for "$WAIT_SCREEN" "the wave further on" further_on
 step "Escape"
 key Escape
 wait_kiro_exit
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 [ ! -e "$GAME_DIR/maxi.pun" ] || fail "a game without a score wrote maxi.pun"
 step "passed"

@@ -97,6 +97,6 @@ still_paused
 wait_for "$WAIT_SCREEN" "the countdown after the second destruction" countdown_dashes
 kiro_running || fail "kiro ended before the countdown"
 wait_kiro_exit
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 step "passed"

@@ -144,6 +144,6 @@ done
 wait_kiro_exit
 # A sanitizer's report at exit ends the game with status 1, and says why on its standard error.
 [ "$KIRO_STATUS" = 0 ] || tail -20 "$WORK/stderr" >&2
-expect_status 0
+expect_kiro_status 0
 expect_farewell_last
 step "passed"

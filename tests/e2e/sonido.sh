@@ -232,7 +232,7 @@ fi
 step "Escape"
 key Escape
 wait_kiro_exit
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 kill "$RECORDER" "$SINK_RECORDER"
 wait "$RECORDER" "$SINK_RECORDER" 2>/dev/null || true

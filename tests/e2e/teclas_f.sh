@@ -101,7 +101,7 @@ else
     step "F1 and F4: full screen, a new wave"
     sent=$(now_ms)
     key F1 F4
-    full_screen
+    full_screen_origin
     wait_for "$WAIT_SCREEN" "a new wave centred on a black full screen" find_restarted_wave "$sent"
     outside_black || fail "full screen shows something around the game"
     drawing_on "in full screen"
@@ -116,6 +116,6 @@ fi
 
 key Escape
 wait_kiro_exit
-expect_status 0
+expect_kiro_status 0
 expect_farewell_last
 step "passed"

@@ -12,15 +12,7 @@ WAIT_COMPOSITOR=20
 
 # Without its X server the game ends on Xlib's error; without its compositor it plays on and a
 # SIGTERM does not end it, so a journey that ends before the game does kills it outright.
-kill_game_and_finish() {
-    local status=$?
-    set +e
-    [ -n "$KIRO_PID" ] && kill -KILL "$KIRO_PID" 2>/dev/null
-    KIRO_PID=
-    (exit "$status")
-    finish
-}
-trap kill_game_and_finish EXIT
+KIRO_END_SIGNAL=KILL
 
 # Nothing of X, nor of a session the journey may run in: SDL finds the compositor alone, through
 # the variables a Wayland session sets.
@@ -132,7 +124,7 @@ full_screen_shown() {
     layer_glyphs "$STATUS_X" "$STATUS_Y" "$STATUS_LINE"
     ORIGIN_X=0 ORIGIN_Y=0
     ! layers_on_top || return 1
-    full_screen
+    full_screen_origin
     ! layers_on_top
 }
 
@@ -173,6 +165,6 @@ outside_only "$DESKTOP_COLOUR" || fail "something beside the game's window"
 step "Escape"
 key Escape
 wait_kiro_exit
-expect_status 0
+expect_kiro_status 0
 expect_stdout "${STARTUP_OUTPUT}${NO_TABLE}${FAREWELL}"
 step "passed"
