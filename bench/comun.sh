@@ -1,32 +1,21 @@
-# comun.sh -- what the bench scripts share: the build's kiro with its clock preloaded, a private Xvfb, waits
-# Sourced by a script that has set SCRIPT (its name in messages), BUILD, WAIT_X, WAIT_GAME and POLL.
+# comun.sh -- what the bench scripts share beside tests/base.sh: the build's kiro with its clock preloaded, in a folder of its run-time files, and waits
+# Sourced by a script that has set BUILD, WAIT_X, WAIT_GAME and POLL.
+. tests/base.sh
 
 KIRO=$BUILD/kiro
 RELOJ=$BUILD/bench/libkiro_reloj.so
-
-fail() {
-    echo "$SCRIPT: $*" >&2
-    exit 1
-}
 [ -x "$KIRO" ] && [ -f "$RELOJ" ] ||
     fail "no kiro or bench/libkiro_reloj.so in $BUILD; bench/run.sh builds them"
-mapfile -t RUNTIME_FILES <"$BUILD/runtime_files.txt"   # as CMake lists them
 
-WORK=$(mktemp -d)
+# The game's folder: links to the build's run-time files, as CMake lists them.
+mapfile -t RUNTIME_FILES <"$BUILD/runtime_files.txt"
+mkdir -p "$WORK/juego"
+for f in "${RUNTIME_FILES[@]}"; do ln -sf "$BUILD/$f" "$WORK/juego/$f"; done
+
 LOG=$WORK/reloj.log
-XVFB_PID='' KIRO_PID=''
-finish() {
-    local status=$?
-    [ -n "$KIRO_PID" ] && kill "$KIRO_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-    exit "$status"
-}
-trap finish EXIT
+KIRO_PID=''
+at_exit '[ -z "$KIRO_PID" ] || kill "$KIRO_PID" 2>/dev/null'
 
-now_us() {
-    echo "${EPOCHREALTIME/./}"
-}
 kiro_running() {
     kill -0 "$KIRO_PID" 2>/dev/null
 }
@@ -36,7 +25,7 @@ count_lines() {
     awk -v t="$1" -v v="$2" '$1 == t && $3 == v { n++ } END { print n + 0 }' "$LOG"
 }
 # True once the log holds a second mode call: the first F1 has switched to full screen.
-full_screen() { [ "$(awk '$1 == "M" { n++ } END { print n + 0 }' "$LOG")" -ge 2 ]; }
+full_screen_logged() { [ "$(awk '$1 == "M" { n++ } END { print n + 0 }' "$LOG")" -ge 2 ]; }
 # await WHAT SECONDS COMMAND...: polls COMMAND until it succeeds, while kiro runs.
 await() {
     local what=$1 limit=$2
@@ -47,22 +36,6 @@ await() {
         [ $SECONDS -lt $deadline ] || fail "no $what after $limit s"
         sleep "$POLL"
     done
-}
-
-# start_x [XVFB_OPTION...]: a private X server, and a scratch folder with kiro's run-time files.
-# X_SCREEN, when set, is the screen's size and depth instead of 800x600x24.
-start_x() {
-    Xvfb -displayfd 3 -screen 0 "${X_SCREEN:-800x600x24}" -nolisten tcp -noreset "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local deadline=$((SECONDS + WAIT_X))
-    until grep -q . "$WORK/display" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-        sleep "$POLL"
-    done
-    DISPLAY=:$(head -1 "$WORK/display")
-    export DISPLAY
-    mkdir -p "$WORK/juego"
-    for f in "${RUNTIME_FILES[@]}"; do ln -sf "$BUILD/$f" "$WORK/juego/$f"; done
 }
 
 # start_wm: when KIRO_WM names a window manager (e.g. openbox), runs it in the X server and waits

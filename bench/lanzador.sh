@@ -37,7 +37,6 @@ CHOSEN_VARIABLES=(SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION SDL_OPENGL_LIBR
 # first stack's; the peak memory in a window within this.
 GOAL_MS=100 GOAL_TIMES=1.5 GOAL_MIB=30
 
-SCRIPT=lanzador.sh
 . bench/comun.sh
 median() {
     sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

@@ -24,7 +24,6 @@ SETTLE=0.5                    # seconds of play before each switch, after F4
 # in the seconds measured: the mark of the picture's place and scale on the screen.
 MARK_X=50 MARK_Y=460 MARK_W=112 MARK_H=16
 
-SCRIPT=pantalla.sh
 . bench/comun.sh
 median() {
     sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

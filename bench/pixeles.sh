@@ -26,7 +26,6 @@ GAME_W=640 GAME_H=480
 # What in kiro's memory map shows the frames going through OpenGL: Mesa's drivers.
 GL_LIBS='swrast_dri|libgallium|_dri\.so|libGLX_mesa|libEGL_mesa'
 
-SCRIPT=pixeles.sh
 . bench/comun.sh
 
 # start_screen: the X server with its window manager, if any.
@@ -40,9 +39,7 @@ stop_x() {
         wait "$WM_PID" 2>/dev/null || true
         WM_PID=
     fi
-    kill "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=
+    end_x
 }
 stop_kiro() {
     kill -KILL "$KIRO_PID"
@@ -96,7 +93,7 @@ show() {
     THREADS[$2]=$(find "/proc/$KIRO_PID/task" -mindepth 1 -maxdepth 1 | wc -l)
     start_play
     xdotool key F1
-    await "the switch to full screen" "$WAIT_GAME" full_screen
+    await "the switch to full screen" "$WAIT_GAME" full_screen_logged
     await "a frame in full screen" "$WAIT_GAME" flipped_since_switch
     shot "$WORK/$2-full.ppm"
     stop_kiro

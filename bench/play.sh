@@ -24,7 +24,6 @@ POINTER_X=320 POINTER_Y=240   # inside the window: without a window manager focu
 PASS_DELAY=10 COUNTDOWN_DELAY=1000 KEY_POLL_DELAY=100
 COUNTDOWN_SECONDS=5
 
-SCRIPT=play.sh
 . bench/comun.sh
 [ "$SPAN" -ge "$MIN_SPAN" ] || fail "KIRO_PLAY_SECONDS must be at least $MIN_SPAN"
 
@@ -40,7 +39,7 @@ xdotool mousemove --window "$(xdotool search --class kiro | head -1)" "$POINTER_
 start_play
 if [ "${KIRO_PLAY_FULL:-0}" = 1 ]; then
     xdotool key F1
-    await "the switch to full screen" "$WAIT_GAME" full_screen
+    await "the switch to full screen" "$WAIT_GAME" full_screen_logged
 fi
 
 # ---- The span: steering and firing ----
