@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # deb.sh -- the Debian package: control fields, computed dependencies, contents, hardening, a working launcher
-. "$(dirname "$0")/comun.sh"
+. "$(dirname "$0")/../lanzador/comun.sh"
 
 debs=("$package_dir"/kiro_*.deb)
 expect_eq "packages made" "${#debs[@]}" 1

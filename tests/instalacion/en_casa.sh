@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # en_casa.sh -- the README's own install into ~/.local, with a fresh HOME and a clone in paths holding a space, a quote, a dollar, brackets and a non-ASCII letter: the game starts, the README's uninstall takes it away
-. "$(dirname "$0")/comun.sh"
+. "$(dirname "$0")/../lanzador/comun.sh"
 
 # The README's commands, word for word, run from a folder whose build/ is this build.
 readme_command() {  # start of the command

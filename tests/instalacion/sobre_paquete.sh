@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # sobre_paquete.sh -- a source install into /usr over the project's own package is refused before it copies anything, naming the package's files, and the package stays whole; needs root, as it installs the package and then takes it away, leaving /usr as it found it
-. "$(dirname "$0")/comun.sh"
+. "$(dirname "$0")/../lanzador/comun.sh"
 
 [ "$(id -u)" -eq 0 ] || skip "the install over the package is not tried: it needs root, to install the package"
 # One run at a time on this machine, whichever checkout it comes from.

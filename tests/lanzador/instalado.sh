@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lanzador.sh -- the installed launcher in a virtual X server: the player's folder, its links, the high scores, one game at a time
+# instalado.sh -- the installed launcher in a virtual X server: the player's folder, its links, the high scores, one game at a time
 . "$(dirname "$0")/comun.sh"
 
 # The table's names are drawn in yellow from here; an empty table has only its scores, further right.
