@@ -7,10 +7,7 @@ RELOJ=$BUILD/bench/libkiro_reloj.so
 [ -x "$KIRO" ] && [ -f "$RELOJ" ] ||
     fail "no kiro or bench/libkiro_reloj.so in $BUILD; bench/run.sh builds them"
 
-# The game's folder: links to the build's run-time files, as CMake lists them.
-mapfile -t RUNTIME_FILES <"$BUILD/runtime_files.txt"
-mkdir -p "$WORK/juego"
-for f in "${RUNTIME_FILES[@]}"; do ln -sf "$BUILD/$f" "$WORK/juego/$f"; done
+link_runtime_files "$BUILD" "$WORK/juego"
 
 LOG=$WORK/reloj.log
 KIRO_PID=''

@@ -54,6 +54,17 @@ now_ms() {
     echo $((us / 1000))
 }
 
+# link_runtime_files BUILD_DIR FOLDER: FOLDER holds links to the build's run-time files, as CMake
+# lists them in the build folder, and is a folder the built kiro can run in.
+link_runtime_files() {
+    local f files
+    mapfile -t files <"$1/runtime_files.txt"
+    mkdir -p "$2"
+    for f in "${files[@]}"; do
+        ln -sf "$1/$f" "$2/$f"
+    done
+}
+
 # running PID: true while the process runs. A child that has ended stays a zombie until waited
 # for, which kill -0 still finds.
 running() {

@@ -8,7 +8,6 @@ BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 KIRO=$BUILD/kiro
 HELPERS=$BUILD/tests/e2e
 ARTIFACTS=$HELPERS/artifacts/$SCRIPT   # last screenshot and outputs of a failed journey
-mapfile -t RUNTIME_FILES <"$BUILD/runtime_files.txt"   # as CMake lists them
 
 # The X screen is larger than the game so that full screen (the game centred on black) shows.
 ROOT_W=800 ROOT_H=600
@@ -26,7 +25,7 @@ FIELD="0 100 0"
 FONT_SIZE=20
 KEY_COLOUR='#00FFFF'   # the pictures' colour key
 
-GAME_DIR=$WORK/juego
+GAME_DIR=$WORK/juego   # links to the build's run-time files, and whatever maxi.pun a journey puts there
 SNAP=$WORK/snap.ppm
 mkdir -p "$GAME_DIR"
 COMPOSITOR_PID= KIRO_PID= KIRO_STATUS=
@@ -65,14 +64,8 @@ step() {
 # pictures its frames are built from.
 prepare_journey() {
     X_SCREEN=${ROOT_W}x${ROOT_H}x24 start_x -br
-    link_runtime_files
+    link_runtime_files "$BUILD" "$GAME_DIR"
     prepare_pictures
-}
-
-# The game's folder holds links to the build's run-time files and whatever maxi.pun a journey puts there.
-link_runtime_files() {
-    local f
-    for f in "${RUNTIME_FILES[@]}"; do ln -sf "$BUILD/$f" "$GAME_DIR/$f"; done
 }
 
 # The launcher sets these where the player set neither and the X server offers none of DRI3,

@@ -134,7 +134,7 @@ drawn_since_reference() {
 }
 
 start_compositor
-link_runtime_files
+link_runtime_files "$BUILD" "$GAME_DIR"
 prepare_pictures
 sdl_speaks_wayland
 
