@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lintian.sh -- lintian finds no error and no warning in the .deb; each remaining remark is explained in the README
+# lintian.sh -- lintian finds no error and no warning in the .deb; each remaining remark is explained in docs/packaging.md
 . "$(dirname "$0")/comun.sh"
 
 debs=("$package_dir"/kiro_*.deb)
@@ -12,7 +12,7 @@ expect_eq "lintian's errors and warnings" "$errors_and_warnings" ""
 unknown=$(grep -vE '^[IP]: ' "$WORK/remarks" || true)
 expect_eq "lintian's other output" "$unknown" ""
 
-# The README's packaging notes name every info or pedantic tag that is left, with its reason.
+# The packaging notes name every info or pedantic tag that is left, with its reason.
 while read -r _ _ tag _; do
-    expect_contains "the README" "$source_dir/README.md" "\`$tag\`"
+    expect_contains "docs/packaging.md" "$source_dir/docs/packaging.md" "\`$tag\`"
 done <"$WORK/remarks"
