@@ -29,7 +29,7 @@ ln -s -- "$odd" "$work/link"
 cd -- "$work"
 
 failures=0
-fail() {
+count_failure() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
@@ -92,9 +92,9 @@ for cache in "$odd/cache one" "./a b'\$[1]ñ/../a b'\$[1]ñ/cache two" "link/cac
         [ -f "$work/kept/$FILE" ] || echo "what the link named as a system leads to lost its file"
         [ -d "$cache/elsewhere" ] || echo "the other chroot's folder is gone"
     ) >"$work/said" || echo "status $?" >>"$work/said"
-    [ ! -s "$work/said" ] || fail "cache '$cache': $(paste -sd ';' "$work/said")"
+    [ ! -s "$work/said" ] || count_failure "cache '$cache': $(paste -sd ';' "$work/said")"
     for canary in "$work"/canary-*; do
-        [ -f "$canary/$FILE" ] || fail "cache '$cache': the canary $canary lost its file"
+        [ -f "$canary/$FILE" ] || count_failure "cache '$cache': the canary $canary lost its file"
         rm -rf --one-file-system -- "$canary"
     done
     [ "$failures" -ne "$before" ] || echo "cache '$cache': the canary survived"
@@ -108,11 +108,11 @@ canary_in "$system" tmpfs
     mounts_under() { :; }
     ! remove_tree "$system" 2>/dev/null || echo "removed $system across a file system"
 ) >"$work/said" || echo "status $?" >>"$work/said"
-[ ! -s "$work/said" ] || fail "a missed mount: $(paste -sd ';' "$work/said")"
+[ ! -s "$work/said" ] || count_failure "a missed mount: $(paste -sd ';' "$work/said")"
 if [ -f "$system/dev/$FILE" ]; then
     echo "a missed mount: the canary survived"
 else
-    fail "a missed mount: the canary lost its file"
+    count_failure "a missed mount: the canary lost its file"
 fi
 
 [ "$failures" -eq 0 ]

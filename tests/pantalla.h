@@ -161,6 +161,18 @@ protected:
         {
             return n == o.n && x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
         }
+        // Counts the pixel at (x, y) and grows the box around it.
+        void sumar(int x, int y)
+        {
+            if (n++ == 0) {
+                x0 = x1 = x;
+                y0 = y1 = y;
+            }
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
         friend std::ostream &operator<<(std::ostream &os, const Mancha &m)
         {
             return os << m.n << " px in (" << m.x0 << "," << m.y0 << ")-(" << m.x1 << "," << m.y1
@@ -173,16 +185,8 @@ protected:
         Mancha m = {0, -1, -1, -1, -1};
         for (int y = yDesde; y <= yHasta; ++y)
             for (int x = 0; x < kW; ++x) {
-                if (!pred(pixel(x, y)))
-                    continue;
-                if (m.n++ == 0) {
-                    m.x0 = m.x1 = x;
-                    m.y0 = m.y1 = y;
-                }
-                m.x0 = std::min(m.x0, x);
-                m.x1 = std::max(m.x1, x);
-                m.y0 = std::min(m.y0, y);
-                m.y1 = std::max(m.y1, y);
+                if (pred(pixel(x, y)))
+                    m.sumar(x, y);
             }
         return m;
     }

@@ -613,14 +613,7 @@ protected:
                 const int px = x + i, py = y + j;
                 if ((j == 1 && (i == 1 || i == 2)) || px < 0 || py < 0 || px >= kW || py >= kH)
                     continue;
-                if (m.n++ == 0) {
-                    m.x0 = m.x1 = px;
-                    m.y0 = m.y1 = py;
-                }
-                m.x0 = std::min(m.x0, px);
-                m.x1 = std::max(m.x1, px);
-                m.y0 = std::min(m.y0, py);
-                m.y1 = std::max(m.y1, py);
+                m.sumar(px, py);
             }
         return m;
     }
