@@ -341,6 +341,31 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoNoEntra{"below place 5", kCinco, -3, false}),
     nombreDeCaso);
 
+// ---- The title screen ----
+
+// Each of a name's eight bytes is drawn alone in a cell of its own, 16 pixels on from the one
+// before: a zero byte leaves its cell empty, and the bytes after it still show.
+TEST_F(PuntosMax, TitleDrawsEachByteOfANameInItsOwnCell)
+{
+    ponerTabla({{9, 0, 0, 0, 0}, {std::string("A\0B", 3), "", "", "", "", ""}});
+    // The names' lines up to where the scores begin.
+    const auto nombres = [] {
+        std::vector<Uint32> v;
+        for (int y = 160; y < 200; ++y)
+            for (int x = 200; x < 358; ++x)
+                v.push_back(pixel(x, y));
+        return v;
+    };
+    puntuar(0);
+    const std::vector<Uint32> enElTitulo = nombres();
+    SDL_FillRect(screen, nullptr, rgb(0, 0, 0));
+    EXPECT_FALSE(nombres() == enElTitulo) << "no name drawn";
+    setcolor(255, 255, 0);
+    impri(200, 160, 'A');
+    impri(232, 160, 'B');
+    EXPECT_TRUE(nombres() == enElTitulo);
+}
+
 // ---- A save that fails ----
 
 // Each case puts something in the way of the save.
