@@ -1,6 +1,7 @@
 // grabadora.cpp -- fakes of SDL's delay, flip, tick count, video mode, full-screen toggle, event
-// filter and shut-down and of the mixer's play call that log the game's calls in order; defined
-// in the test program, they take the place of the libraries'
+// filter, cursor, caption, icon and shut-down and of the mixer's open and play calls
+// that log the game's calls in order; defined in the test program, they take the place of the
+// libraries'
 #include "grabadora.h"
 
 #include <dlfcn.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "lienzo.h"
 #include "main.h"
@@ -20,7 +22,9 @@ std::atomic<pthread_t> hilo{};
 bool conFotos = false;
 Uint32 relojVirtual = 0;
 std::vector<grabadora::Llamada> registro;
+std::function<void(Uint32)> trasPausa;
 int modosFallidos = 0;
+int audioFallido = 0;  // calls of Mix_OpenAudio left before the one that fails; 0 none
 
 // Only the thread that started the recording is recorded; SDL's threads get the real thing.
 bool esDeLaPrueba()
@@ -50,11 +54,23 @@ void parar()
 {
     grabando.store(false);
     modosFallidos = 0;
+    audioFallido = 0;
+    trasPausa = nullptr;
 }
 
 void fallarModos(int n)
 {
     modosFallidos = n;
+}
+
+void fallarAudio(int n)
+{
+    audioFallido = n;
+}
+
+void alDormir(std::function<void(Uint32 ms)> despues)
+{
+    trasPausa = std::move(despues);
 }
 
 const std::vector<Llamada> &llamadas()
@@ -125,6 +141,15 @@ std::vector<std::string> guion()
         case Tipo::Quit:
             g.push_back("quit");
             break;
+        case Tipo::Cursor:
+            g.push_back("cursor " + std::to_string(l.estado));
+            break;
+        case Tipo::Leyenda:
+            g.push_back("caption " + l.leyenda);
+            break;
+        case Tipo::Icono:
+            g.push_back("icon");
+            break;
         }
     }
     return g;
@@ -160,6 +185,8 @@ void SDL_Delay(Uint32 ms)
     grabadora::Llamada l(grabadora::Tipo::Delay);
     l.ms = ms;
     registro.push_back(l);
+    if (trasPausa)
+        trasPausa(ms);
 }
 
 Uint32 SDL_GetTicks(void)
@@ -243,6 +270,48 @@ Uint8 SDL_EventState(Uint8 tipo, int estado)
         registro.push_back(l);
     }
     return filtro(tipo, estado);
+}
+
+int SDL_ShowCursor(int toggle)
+{
+    static const auto cursor = real<int (*)(int)>("SDL_ShowCursor");
+    if (esDeLaPrueba()) {
+        grabadora::Llamada l(grabadora::Tipo::Cursor);
+        l.estado = toggle;
+        registro.push_back(l);
+    }
+    return cursor(toggle);
+}
+
+void SDL_WM_SetCaption(const char *title, const char *icon)
+{
+    static const auto leyenda = real<void (*)(const char *, const char *)>("SDL_WM_SetCaption");
+    if (esDeLaPrueba()) {
+        grabadora::Llamada l(grabadora::Tipo::Leyenda);
+        l.leyenda = title ? title : "";
+        registro.push_back(l);
+    }
+    leyenda(title, icon);
+}
+
+void SDL_WM_SetIcon(SDL_Surface *icon, Uint8 *mask)
+{
+    static const auto icono = real<void (*)(SDL_Surface *, Uint8 *)>("SDL_WM_SetIcon");
+    if (esDeLaPrueba())
+        registro.push_back(grabadora::Llamada(grabadora::Tipo::Icono));
+    icono(icon, mask);
+}
+
+// Not logged: init and main open the mixer at every start, and the tests of what init calls
+// read the log whole.
+int Mix_OpenAudio(int frecuencia, Uint16 formato, int canales, int trozo)
+{
+    static const auto abrir = real<int (*)(int, Uint16, int, int)>("Mix_OpenAudio");
+    if (esDeLaPrueba() && audioFallido > 0 && --audioFallido == 0) {
+        SDL_SetError("%s", grabadora::kSinAudio);
+        return -1;
+    }
+    return abrir(frecuencia, formato, canales, trozo);
 }
 
 // A process that ends in the middle of a recording cannot hand its log back: its shut-down is

@@ -1,6 +1,7 @@
-// grabadora.h -- the log of the game's delays, flips, sounds, video modes and event filters kept by the fakes of grabadora.cpp
+// grabadora.h -- the log of the game's delays, flips, sounds, video modes, event filters and window settings kept by the fakes of grabadora.cpp
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace grabadora {
 
-enum class Tipo { Delay, Flip, Sonido, Modo, Conmutar, Filtro, Quit };
+enum class Tipo { Delay, Flip, Sonido, Modo, Conmutar, Filtro, Quit, Cursor, Leyenda, Icono };
 
 struct Llamada {
     explicit Llamada(Tipo t) : tipo(t) {}
@@ -22,7 +23,8 @@ struct Llamada {
     Uint32 flags = 0;
     SDL_Surface *superficie = nullptr;
     Uint8 evento = 0;                   // Filtro: SDL_EventState's event type and state
-    int estado = 0;
+    int estado = 0;                     // and Cursor: SDL_ShowCursor's toggle
+    std::string leyenda;                // Leyenda: the window's caption
     // Flip: the screen as it was shown, when pictures are being taken.
     std::shared_ptr<const std::vector<Uint32>> foto;
 };
@@ -36,12 +38,20 @@ const std::vector<Llamada> &llamadas();
 
 // The log as text: "delay 1000", "flip", "play abeep" (the arguments only when they are not the
 // game's fire-and-forget -1, 0, -1), "mode 640x480x32 0x80000000" (with " fails" when it did),
-// "toggle", "event 4 ignore", "quit".
+// "toggle", "event 4 ignore", "quit", "cursor 0", "caption TEXT", "icon".
 std::vector<std::string> guion();
+
+// From now on `despues` runs after every recorded pause, told its length; parar drops it.
+void alDormir(std::function<void(Uint32 ms)> despues);
 
 // The next n video modes the recording thread asks for fail, with this text as SDL's error.
 constexpr const char *kSinModo = "no video mode for the test";
 void fallarModos(int n);
+
+// The n-th next call of Mix_OpenAudio on the recording thread fails (1 the next), with this text
+// as SDL's error; the other calls open the mixer as before.
+constexpr const char *kSinAudio = "no sound for the test";
+void fallarAudio(int n);
 
 // The virtual tick count of the recording thread: SDL_GetTicks reads it, SDL_Delay advances it.
 Uint32 reloj();

@@ -1,10 +1,19 @@
 // test_secuencias.cpp -- the order of pauses, frames and sounds of the countdown, the ship's
-// destruction and the world step's interludes on a recorded clock, and the calls of start-up
+// destruction and the world step's interludes on a recorded clock, the calls of start-up, and
+// whole runs of the program with the player's keys given at its pauses
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +21,9 @@
 #include "grabadora.h"
 #include "main.h"
 #include "pantalla.h"
+
+// The game's entry, renamed in the test build so that a test can run the whole program.
+int kiro_main(int argc, char **argv);
 
 namespace {
 
@@ -42,6 +54,12 @@ Guion cuenta()
     for (int n = 5; n >= 1; --n)
         g += {"flip", "flip", "play abeep", "delay 1000"};
     return g;
+}
+
+// The title screen on a table the score does not enter.
+Guion titulo()
+{
+    return {"flip", "flip", "delay 1200", "flip", "delay 1800", "flip"};
 }
 
 Guion muerte()
@@ -274,8 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_STREQ(inputc(260, 120), "");
                    },
                    Guion{"flip"} + Guion(cola::kPurgaCampo + 1, "delay 100")},
-        CasoEspera{"the title screen", [] { puntuar(0); },
-                   {"flip", "flip", "delay 1200", "flip", "delay 1800", "flip"}}),
+        CasoEspera{"the title screen", [] { puntuar(0); }, titulo()}),
     nombreDeCaso);
 
 // ---- The world step's interludes ----
@@ -358,5 +375,192 @@ TEST_F(Secuencia, LastLifeLostEndsTheStep)
     mostrar(llamada(1));
     EXPECT_EQ(pixel(115, 110), colorDe(hoja::rota0));
 }
+
+// ---- Whole runs of the program ----
+
+namespace fs = std::filesystem;
+
+const std::string kProfundidad = "Profundidad bit=32  byte=4\n";
+const std::string kAdios = "SDL_Quit\nFin_KIRO_2023_ kiro-dev@example.org\n\n";
+
+// What the player does, and when: at the title screen shown before game `partida` (pass 0: its
+// first look for a fresh key), or in pass `pasada` of that game. The first pass after a
+// countdown always runs a world step; with `ultimaVida` an enemy waits on the ship there, one life
+// left, so that step ends the game.
+struct Accion {
+    int partida;
+    int pasada;
+    std::vector<SDL_Event> eventos;
+    bool ultimaVida = false;
+};
+
+// The program run whole from a folder of its own that holds the build's run-time files and no
+// table, on the recorded clock.
+class Programa : public Pantalla {
+protected:
+    void SetUp() override
+    {
+        Pantalla::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        char plantilla[] = "/tmp/kiro-programa-XXXXXX";
+        ASSERT_NE(mkdtemp(plantilla), nullptr);
+        carpeta = plantilla;
+        std::ifstream lista(ASSET_DIR "/runtime_files.txt");
+        for (std::string nombre; std::getline(lista, nombre);)
+            fs::create_symlink(fs::path(ASSET_DIR) / nombre, carpeta / nombre);
+        previa = fs::current_path();
+        fs::current_path(carpeta);
+        cola::vaciar();
+        grabadora::ponerReloj(1000);
+    }
+    void TearDown() override
+    {
+        grabadora::parar();
+        fs::current_path(previa);
+        std::error_code ec;
+        fs::remove_all(carpeta, ec);
+    }
+
+    struct Corrida {
+        int estado;
+        std::string salida;  // standard output, and SDL's shut-down where it came
+        Guion guion;
+    };
+
+    // Runs the game with these arguments (the program's name first), the player's events queued
+    // at the pauses after which the game looks for them. Standard output and error go to one
+    // file, so the shut-down the fakes tell on standard error shows among the game's lines.
+    static Corrida correr(std::vector<std::string> argumentos, const std::vector<Accion> &acciones)
+    {
+        std::vector<char *> argv;
+        for (std::string &a : argumentos)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        fflush(stdout);
+        FILE *archivo = tmpfile();
+        EXPECT_NE(archivo, nullptr);
+        if (archivo == nullptr)
+            return {-1, "", {}};
+        const int salida = dup(STDOUT_FILENO), error = dup(STDERR_FILENO);
+        dup2(fileno(archivo), STDOUT_FILENO);
+        dup2(fileno(archivo), STDERR_FILENO);
+        grabadora::empezar();
+        bool rescate = false;
+        grabadora::alDormir(jugador(acciones, rescate));
+        Corrida r;
+        r.estado = kiro_main(static_cast<int>(argumentos.size()), argv.data());
+        grabadora::alDormir(nullptr);
+        fflush(stdout);
+        dup2(salida, STDOUT_FILENO);
+        dup2(error, STDERR_FILENO);
+        close(salida);
+        close(error);
+
+        rewind(archivo);
+        std::ostringstream texto;
+        for (int c; (c = fgetc(archivo)) != EOF;)
+            texto << static_cast<char>(c);
+        fclose(archivo);
+        r.salida = texto.str();
+        r.guion = registro();
+        EXPECT_FALSE(rescate) << "the game went on after the last thing the player did";
+        background = dots = nullptr;  // clean_up freed them
+        return r;
+    }
+
+private:
+    // Far more pauses than any run here makes; past them every pause brings a close request.
+    static constexpr int kTope = 5000;
+
+    static std::function<void(Uint32)> jugador(std::vector<Accion> acciones, bool &rescate)
+    {
+        struct Cuenta {
+            int pausas = 0, titulos = 0, miradas = 0, pasadas = 0;
+        };
+        auto c = std::make_shared<Cuenta>();
+        return [c, acciones, &rescate](Uint32 ms) {
+            if (++c->pausas > kTope) {
+                rescate = true;
+                cola::encolar(cola::evento(SDL_QUIT));
+                return;
+            }
+            int pasada;
+            if (ms == 1200) {  // the title screen's first pause
+                ++c->titulos;
+                c->miradas = c->pasadas = 0;
+                return;
+            } else if (ms == 100) {  // a look for a key: the first one drains the queue
+                if (++c->miradas != 2)
+                    return;
+                pasada = 0;
+            } else if (ms == 10) {
+                pasada = ++c->pasadas;
+            } else {
+                return;
+            }
+            for (const Accion &a : acciones) {
+                if (a.partida != c->titulos || a.pasada != pasada)
+                    continue;
+                for (SDL_Event e : a.eventos)
+                    cola::encolar(e);
+                if (a.ultimaVida) {
+                    vidas = 1;
+                    enemigo[0] = Enemigo{naveX + 20, naveY + 5, 0, 0, 1, 1, 16};
+                }
+            }
+        };
+    }
+
+    fs::path carpeta, previa;
+};
+
+// From start-up to the end, its calls, its output and its status: the cursor hidden and no
+// caption or icon set, the farewell after SDL's shut-down and a pause after it, arguments
+// ignored, a failed start that releases nothing, and SDL's error, unended, from the second open
+// of the mixer.
+struct CasoPrograma {
+    const char *nombre;
+    std::vector<std::string> argumentos;
+    int modosFallidos;  // of the video modes asked for
+    int audioFallido;   // which open of the mixer fails, 0 none
+    Guion guion;
+    std::string salida;
+    int estado;
+    friend std::ostream &operator<<(std::ostream &os, const CasoPrograma &c) { return os << c.nombre; }
+};
+
+class ProgramaEntero : public Programa, public ::testing::WithParamInterface<CasoPrograma> {};
+
+TEST_P(ProgramaEntero, CallsOutputAndStatusFromStartToEnd)
+{
+    const CasoPrograma &c = GetParam();
+    grabadora::fallarModos(c.modosFallidos);
+    grabadora::fallarAudio(c.audioFallido);
+    const Corrida r = correr(c.argumentos, {{1, 0, {cola::suelta(SDLK_ESCAPE)}}});
+    EXPECT_EQ(r.guion, c.guion);
+    EXPECT_EQ(r.salida, c.salida);
+    EXPECT_EQ(r.estado, c.estado);
+}
+
+const std::string kVentana = "mode 640x480x32 0x0";
+const std::string kSinRaton = "event " + std::to_string(SDL_MOUSEMOTION) + " ignore";
+const Guion kHastaElFin = Guion{kVentana, kSinRaton, "cursor 0"} + titulo() +
+                          Guion{"delay 100", "delay 100", "quit", "delay 400"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Secuencias, ProgramaEntero,
+    ::testing::Values(
+        CasoPrograma{"title then Escape", {"kiro"}, 0, 0, kHastaElFin,
+                     kProfundidad + "OK MIX\nERROR en maxi.pun/n" + kAdios, 0},
+        CasoPrograma{"arguments are ignored",
+                     {"kiro", "--help", "-f", "maxi.pun", "--fullscreen"}, 0, 0, kHastaElFin,
+                     kProfundidad + "OK MIX\nERROR en maxi.pun/n" + kAdios, 0},
+        CasoPrograma{"second mixer open fails", {"kiro"}, 0, 2, kHastaElFin,
+                     kProfundidad + grabadora::kSinAudio + "ERROR en maxi.pun/n" + kAdios, 0},
+        CasoPrograma{"window refused", {"kiro"}, 1, 0, {kVentana + " fails"}, "", 1},
+        CasoPrograma{"mixer refused", {"kiro"}, 0, 1, {kVentana, kSinRaton},
+                     kProfundidad + "Error SDL Mixer_Init:", 1}),
+    nombreDeCaso);
 
 }  // namespace
