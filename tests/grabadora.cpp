@@ -1,5 +1,5 @@
 // grabadora.cpp -- fakes of SDL's delay, flip, tick count, video mode, full-screen toggle, event
-// filter, cursor, caption, icon and shut-down and of the mixer's open and play calls
+// filter, cursor, caption, icon, key repeat and shut-down and of the mixer's open and play calls
 // that log the game's calls in order; defined in the test program, they take the place of the
 // libraries'
 #include "grabadora.h"
@@ -149,6 +149,9 @@ std::vector<std::string> guion()
             break;
         case Tipo::Icono:
             g.push_back("icon");
+            break;
+        case Tipo::Repeticion:
+            g.push_back("repeat " + std::to_string(l.retardo) + " " + std::to_string(l.intervalo));
             break;
         }
     }
@@ -300,6 +303,18 @@ void SDL_WM_SetIcon(SDL_Surface *icon, Uint8 *mask)
     if (esDeLaPrueba())
         registro.push_back(grabadora::Llamada(grabadora::Tipo::Icono));
     icono(icon, mask);
+}
+
+int SDL_EnableKeyRepeat(int delay, int interval)
+{
+    static const auto repetir = real<int (*)(int, int)>("SDL_EnableKeyRepeat");
+    if (esDeLaPrueba()) {
+        grabadora::Llamada l(grabadora::Tipo::Repeticion);
+        l.retardo = delay;
+        l.intervalo = interval;
+        registro.push_back(l);
+    }
+    return repetir(delay, interval);
 }
 
 // Not logged: init and main open the mixer at every start, and the tests of what init calls

@@ -11,7 +11,7 @@
 
 namespace grabadora {
 
-enum class Tipo { Delay, Flip, Sonido, Modo, Conmutar, Filtro, Quit, Cursor, Leyenda, Icono };
+enum class Tipo { Delay, Flip, Sonido, Modo, Conmutar, Filtro, Quit, Cursor, Leyenda, Icono, Repeticion };
 
 struct Llamada {
     explicit Llamada(Tipo t) : tipo(t) {}
@@ -24,6 +24,7 @@ struct Llamada {
     SDL_Surface *superficie = nullptr;
     Uint8 evento = 0;                   // Filtro: SDL_EventState's event type and state
     int estado = 0;                     // and Cursor: SDL_ShowCursor's toggle
+    int retardo = 0, intervalo = 0;     // Repeticion: SDL_EnableKeyRepeat's two arguments
     std::string leyenda;                // Leyenda: the window's caption
     // Flip: the screen as it was shown, when pictures are being taken.
     std::shared_ptr<const std::vector<Uint32>> foto;
@@ -38,7 +39,7 @@ const std::vector<Llamada> &llamadas();
 
 // The log as text: "delay 1000", "flip", "play abeep" (the arguments only when they are not the
 // game's fire-and-forget -1, 0, -1), "mode 640x480x32 0x80000000" (with " fails" when it did),
-// "toggle", "event 4 ignore", "quit", "cursor 0", "caption TEXT", "icon".
+// "toggle", "event 4 ignore", "quit", "cursor 0", "caption TEXT", "icon", "repeat 500 30".
 std::vector<std::string> guion();
 
 // From now on `despues` runs after every recorded pause, told its length; parar drops it.

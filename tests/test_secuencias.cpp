@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -561,6 +562,94 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPrograma{"window refused", {"kiro"}, 1, 0, {kVentana + " fails"}, "", 1},
         CasoPrograma{"mixer refused", {"kiro"}, 0, 1, {kVentana, kSinRaton},
                      kProfundidad + "Error SDL Mixer_Init:", 1}),
+    nombreDeCaso);
+
+// Keys in play and what lasts from one game to the next: the play loop acts on presses and
+// never asks for key repeat; the quit flag and the full-screen flag live for the whole run; F4
+// neither sounds nor pauses.
+struct CasoPartida {
+    const char *nombre;
+    std::vector<Accion> acciones;
+    Guion (*vista)(const Guion &);  // the calls of the run that the case is about
+    Guion esperado;
+    friend std::ostream &operator<<(std::ostream &os, const CasoPartida &c) { return os << c.nombre; }
+};
+
+class Partida : public Programa, public ::testing::WithParamInterface<CasoPartida> {};
+
+TEST_P(Partida, KeysAndFlagsAcrossPassesAndGames)
+{
+    const Corrida r = correr({"kiro"}, GetParam().acciones);
+    EXPECT_EQ(GetParam().vista(r.guion), GetParam().esperado);
+    EXPECT_EQ(r.estado, 0);
+    // ainit.wav is loaded, and never played whatever the player does.
+    EXPECT_NE(ainit, nullptr);
+    EXPECT_EQ(std::count(r.guion.begin(), r.guion.end(), "play ainit"), 0);
+}
+
+// The calls that begin with one of these.
+Guion solo(const Guion &g, std::initializer_list<const char *> comienzos)
+{
+    Guion v;
+    for (const std::string &l : g)
+        for (const char *c : comienzos)
+            if (l.rfind(c, 0) == 0) {
+                v.push_back(l);
+                break;
+            }
+    return v;
+}
+
+// The calls after the last one equal to `llamada`; none when it was not made.
+Guion trasLaUltima(const Guion &g, const std::string &llamada)
+{
+    const auto it = std::find(g.rbegin(), g.rend(), llamada);
+    return it == g.rend() ? Guion{} : Guion(it.base(), g.end());
+}
+
+// The calls of pass n of the play loop: from its pause up to the next pass's.
+Guion pasada(const Guion &g, int n)
+{
+    Guion v;
+    int vista = 0;
+    for (const std::string &l : g) {
+        vista += l == "delay 10";
+        if (vista == n)
+            v.push_back(l);
+    }
+    return v;
+}
+
+const SDL_Event kA = cola::suelta(SDLK_a), kEscape = cola::pulsa(SDLK_ESCAPE),
+                kCierre = cola::evento(SDL_QUIT);
+
+// After the game-over sound: the title screen, and the next game ends after its countdown.
+const Guion kOtraYFin = Guion{"delay 1500"} + titulo() + Guion{"delay 100", "delay 100", "flip"} +
+                        cuenta() + Guion{"quit", "delay 400"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Secuencias, Partida,
+    ::testing::Values(
+        CasoPartida{"holding D fires once",
+                    {{1, 0, {kA}}, {1, 1, {cola::pulsa(SDLK_d)}}, {1, 60, {cola::suelta(SDLK_d)}},
+                     {1, 61, {kEscape}}},
+                    [](const Guion &g) { return solo(g, {"play adisparo", "repeat"}); },
+                    {"play adisparo"}},
+        CasoPartida{"Escape in the pass of the last death",
+                    {{1, 0, {kA}}, {1, 1, {kEscape}, true}, {2, 0, {kA}}},
+                    [](const Guion &g) { return trasLaUltima(g, "play aover"); }, kOtraYFin},
+        CasoPartida{"close in the pass of the last death",
+                    {{1, 0, {kA}}, {1, 1, {kCierre}, true}, {2, 0, {kA}}},
+                    [](const Guion &g) { return trasLaUltima(g, "play aover"); }, kOtraYFin},
+        CasoPartida{"full screen lasts across games",
+                    {{1, 0, {kA}}, {1, 1, {cola::pulsa(SDLK_F1)}, true}, {2, 0, {kA}},
+                     {2, 1, {cola::pulsa(SDLK_F1), kEscape}}},
+                    [](const Guion &g) { return solo(g, {"mode", "toggle"}); },
+                    {kVentana, "toggle", kVentana}},
+        // The second pass runs no world step: what F4 does is all there is.
+        CasoPartida{"F4 neither sounds nor pauses",
+                    {{1, 0, {kA}}, {1, 2, {cola::pulsa(SDLK_F4)}}, {1, 3, {kEscape}}},
+                    [](const Guion &g) { return pasada(g, 2); }, {"delay 10", "flip"}}),
     nombreDeCaso);
 
 }  // namespace
