@@ -1,7 +1,7 @@
 // grabadora.cpp -- fakes of SDL's delay, flip, tick count, video mode, full-screen toggle, event
-// filter, cursor, caption, icon, key repeat and shut-down and of the mixer's open and play calls
-// that log the game's calls in order; defined in the test program, they take the place of the
-// libraries'
+// filter, cursor, caption, icon, key repeat and shut-down, of the mixer's open and play calls and
+// of TrueType's text drawing that log the game's calls in order; defined in the test program,
+// they take the place of the libraries'
 #include "grabadora.h"
 
 #include <dlfcn.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "SDL_ttf.h"
 #include "lienzo.h"
 #include "main.h"
 
@@ -22,6 +23,7 @@ std::atomic<pthread_t> hilo{};
 bool conFotos = false;
 Uint32 relojVirtual = 0;
 std::vector<grabadora::Llamada> registro;
+std::vector<std::string> textosDibujados;
 std::function<void(Uint32)> trasPausa;
 int modosFallidos = 0;
 int audioFallido = 0;  // calls of Mix_OpenAudio left before the one that fails; 0 none
@@ -45,6 +47,7 @@ namespace grabadora {
 void empezar(bool fotos)
 {
     registro.clear();
+    textosDibujados.clear();
     conFotos = fotos;
     hilo.store(pthread_self());
     grabando.store(true);
@@ -71,6 +74,11 @@ void fallarAudio(int n)
 void alDormir(std::function<void(Uint32 ms)> despues)
 {
     trasPausa = std::move(despues);
+}
+
+const std::vector<std::string> &textos()
+{
+    return textosDibujados;
 }
 
 const std::vector<Llamada> &llamadas()
@@ -327,6 +335,15 @@ int Mix_OpenAudio(int frecuencia, Uint16 formato, int canales, int trozo)
         return -1;
     }
     return abrir(frecuencia, formato, canales, trozo);
+}
+
+SDL_Surface *TTF_RenderText_Solid(TTF_Font *letra, const char *texto, SDL_Color color)
+{
+    static const auto dibujar =
+        real<SDL_Surface *(*)(TTF_Font *, const char *, SDL_Color)>("TTF_RenderText_Solid");
+    if (esDeLaPrueba())
+        textosDibujados.push_back(texto);
+    return dibujar(letra, texto, color);
 }
 
 // A process that ends in the middle of a recording cannot hand its log back: its shut-down is

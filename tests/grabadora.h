@@ -1,4 +1,4 @@
-// grabadora.h -- the log of the game's delays, flips, sounds, video modes, event filters and window settings kept by the fakes of grabadora.cpp
+// grabadora.h -- the log of the game's delays, flips, sounds, video modes, event filters, window settings and texts kept by the fakes of grabadora.cpp
 #pragma once
 
 #include <functional>
@@ -41,6 +41,10 @@ const std::vector<Llamada> &llamadas();
 // game's fire-and-forget -1, 0, -1), "mode 640x480x32 0x80000000" (with " fails" when it did),
 // "toggle", "event 4 ignore", "quit", "cursor 0", "caption TEXT", "icon", "repeat 500 30".
 std::vector<std::string> guion();
+
+// The texts handed to TrueType to draw since empezar, in order; kept apart from the log, which
+// reads as what was shown.
+const std::vector<std::string> &textos();
 
 // From now on `despues` runs after every recorded pause, told its length; parar drops it.
 void alDormir(std::function<void(Uint32 ms)> despues);

@@ -296,6 +296,35 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEspera{"the title screen", [] { puntuar(0); }, titulo()}),
     nombreDeCaso);
 
+// The help line is handed to TrueType with a blank at its end, and the blank leaves no ink: the
+// screen shows what the line without it shows.
+TEST_F(Secuencia, TitleHelpLineEndsInABlankThatDrawsNothing)
+{
+    font = TTF_OpenFont(ASSET_DIR "/letra.ttf", 20);
+    ASSERT_NE(font, nullptr);
+    std::fill(std::begin(puntosMax), std::end(puntosMax), 0);
+    std::fill(std::begin(nombresMax), std::end(nombresMax), 0);
+    grabadora::empezar(true);
+    puntuar(0);
+    const std::vector<std::string> &t = grabadora::textos();
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t[t.size() - 2], "F1-Full_screen  D-Shooting ");
+    EXPECT_EQ(t.back(), "Press any key   ESC(Exit)");
+
+    // Flip 1 shows the table, flip 3 the table and the help line.
+    ASSERT_EQ(registro(), titulo());
+    mostrar(llamada(1));
+    setcolor(255, 0, 100);
+    printc(160, 360, "F1-Full_screen  D-Shooting");
+    int distintos = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            distintos += grabadora::pixelFoto(llamada(3), x, y) != pixel(x, y);
+    EXPECT_EQ(distintos, 0);
+    TTF_CloseFont(font);
+    font = nullptr;
+}
+
 // ---- The world step's interludes ----
 
 TEST_F(Secuencia, WaveClearedInTheSecondStepAfterTheLastHit)
