@@ -1,6 +1,7 @@
 // test_secuencias.cpp -- the order of pauses, frames and sounds of the countdown, the ship's
 // destruction and the world step's interludes on a recorded clock, the calls of start-up, and
 // whole runs of the program with the player's keys given at its pauses
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -410,6 +411,17 @@ TEST_F(Secuencia, LastLifeLostEndsTheStep)
 
 namespace fs = std::filesystem;
 
+// All a scratch file holds, which it then closes.
+std::string leerTodo(FILE *f)
+{
+    rewind(f);
+    std::ostringstream texto;
+    for (int c; (c = fgetc(f)) != EOF;)
+        texto << static_cast<char>(c);
+    fclose(f);
+    return texto.str();
+}
+
 const std::string kProfundidad = "Profundidad bit=32  byte=4\n";
 const std::string kAdios = "SDL_Quit\nFin_KIRO_2023_ kiro-dev@example.org\n\n";
 
@@ -455,11 +467,14 @@ protected:
         int estado;
         std::string salida;  // standard output, and SDL's shut-down where it came
         Guion guion;
+        bool ainitCargado;
     };
 
     // Runs the game with these arguments (the program's name first), the player's events queued
-    // at the pauses after which the game looks for them. Standard output and error go to one
-    // file, so the shut-down the fakes tell on standard error shows among the game's lines.
+    // at the pauses after which the game looks for them. The run has a process of its own, so
+    // nothing one run leaves in SDL or in the game's memory reaches the next, whatever order the
+    // tests run in. Standard output and error go to one file, so the shut-down the fakes tell on
+    // standard error shows among the game's lines; the run's calls come back in another.
     static Corrida correr(std::vector<std::string> argumentos, const std::vector<Accion> &acciones)
     {
         std::vector<char *> argv;
@@ -468,34 +483,41 @@ protected:
         argv.push_back(nullptr);
 
         fflush(stdout);
-        FILE *archivo = tmpfile();
-        EXPECT_NE(archivo, nullptr);
-        if (archivo == nullptr)
-            return {-1, "", {}};
-        const int salida = dup(STDOUT_FILENO), error = dup(STDERR_FILENO);
-        dup2(fileno(archivo), STDOUT_FILENO);
-        dup2(fileno(archivo), STDERR_FILENO);
-        grabadora::empezar();
-        bool rescate = false;
-        grabadora::alDormir(jugador(acciones, rescate));
-        Corrida r;
-        r.estado = kiro_main(static_cast<int>(argumentos.size()), argv.data());
-        grabadora::alDormir(nullptr);
-        fflush(stdout);
-        dup2(salida, STDOUT_FILENO);
-        dup2(error, STDERR_FILENO);
-        close(salida);
-        close(error);
+        fflush(stderr);
+        FILE *archivo = tmpfile(), *informe = tmpfile();
+        EXPECT_TRUE(archivo != nullptr && informe != nullptr);
+        if (archivo == nullptr || informe == nullptr)
+            return {-1, "", {}, false};
+        const pid_t hijo = fork();
+        if (hijo == 0) {
+            dup2(fileno(archivo), STDOUT_FILENO);
+            dup2(fileno(archivo), STDERR_FILENO);
+            grabadora::empezar();
+            bool rescate = false;
+            grabadora::alDormir(jugador(acciones, rescate));
+            const int estado = kiro_main(static_cast<int>(argumentos.size()), argv.data());
+            grabadora::alDormir(nullptr);
+            fflush(stdout);
+            fprintf(informe, "%d %d %d\n", estado, rescate, ainit != nullptr);
+            for (const std::string &l : registro())
+                fprintf(informe, "%s\n", l.c_str());
+            fflush(informe);
+            _exit(0);
+        }
+        int fin = -1;
+        EXPECT_GT(hijo, 0);
+        EXPECT_EQ(hijo > 0 ? waitpid(hijo, &fin, 0) : -1, hijo);
+        EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << "the run ended with " << fin;
 
-        rewind(archivo);
-        std::ostringstream texto;
-        for (int c; (c = fgetc(archivo)) != EOF;)
-            texto << static_cast<char>(c);
-        fclose(archivo);
-        r.salida = texto.str();
-        r.guion = registro();
+        Corrida r{-1, leerTodo(archivo), {}, false};
+        std::istringstream datos(leerTodo(informe));
+        int rescate = 0, cargado = 0;
+        datos >> r.estado >> rescate >> cargado;
+        datos.ignore();
+        for (std::string l; std::getline(datos, l);)
+            r.guion.push_back(l);
+        r.ainitCargado = cargado;
         EXPECT_FALSE(rescate) << "the game went on after the last thing the player did";
-        background = dots = nullptr;  // clean_up freed them
         return r;
     }
 
@@ -612,7 +634,7 @@ TEST_P(Partida, KeysAndFlagsAcrossPassesAndGames)
     EXPECT_EQ(GetParam().vista(r.guion), GetParam().esperado);
     EXPECT_EQ(r.estado, 0);
     // ainit.wav is loaded, and never played whatever the player does.
-    EXPECT_NE(ainit, nullptr);
+    EXPECT_TRUE(r.ainitCargado);
     EXPECT_EQ(std::count(r.guion.begin(), r.guion.end(), "play ainit"), 0);
 }
 
