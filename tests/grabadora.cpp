@@ -27,11 +27,14 @@ std::vector<std::string> textosDibujados;
 std::function<void(Uint32)> trasPausa;
 int modosFallidos = 0;
 int audioFallido = 0;  // calls of Mix_OpenAudio left before the one that fails; 0 none
+bool apagando = false;  // inside SDL's own shut-down
 
-// Only the thread that started the recording is recorded; SDL's threads get the real thing.
+// Only the thread that started the recording is recorded; SDL's threads get the real thing, and
+// so do the calls SDL 1.2 over SDL 2 makes to its own functions as it shuts down (key repeat set
+// off), which are not the game's.
 bool esDeLaPrueba()
 {
-    return grabando.load() && pthread_equal(hilo.load(), pthread_self());
+    return grabando.load() && !apagando && pthread_equal(hilo.load(), pthread_self());
 }
 
 template <class F>
@@ -356,7 +359,9 @@ void SDL_Quit(void)
         fflush(stdout);
         fputs("SDL_Quit\n", stderr);
     }
+    apagando = true;
     quit();
+    apagando = false;
 }
 
 }  // extern "C"
