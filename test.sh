@@ -102,7 +102,7 @@ journeys() {
 }
 
 journeys_in_a_row() {
-    local dir=$1 name run status failures=0 passed failed skipped started
+    local dir=$1 name run status result failures=0 passed failed skipped started
     shift
     while IFS= read -r name; do
         passed=0 failed=0 skipped=0 started=$SECONDS
@@ -110,14 +110,14 @@ journeys_in_a_row() {
             status=0
             tests_in "$dir" -R "^${name//./\\.}\$" >"$SKIP_NOTE.log" || status=$?
             if [ $status -ne 0 ]; then
-                failed=$((failed + 1))
+                failed=$((failed + 1)) result=FAILED
                 cat "$SKIP_NOTE.log"
             elif grep -q '(Skipped)' "$SKIP_NOTE.log"; then
-                skipped=$((skipped + 1))
+                skipped=$((skipped + 1)) result=skipped
             else
-                passed=$((passed + 1))
+                passed=$((passed + 1)) result=passed
             fi
-            echo "$name: run $run of $RUNS: $( [ $status -eq 0 ] && echo passed || echo FAILED)"
+            echo "$name: run $run of $RUNS: $result"
         done
         note "$(printf 'in a row: %-24s %2d passed, %2d failed, %2d skipped of %d, %ds a run' "$name" \
             "$passed" "$failed" "$skipped" "$RUNS" $(((SECONDS - started) / RUNS)))"
