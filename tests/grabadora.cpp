@@ -27,15 +27,23 @@ std::vector<std::string> textosDibujados;
 std::function<void(Uint32)> trasPausa;
 int modosFallidos = 0;
 int audioFallido = 0;  // calls of Mix_OpenAudio left before the one that fails; 0 none
-bool apagando = false;  // inside SDL's own shut-down
+int enSdl = 0;  // depth of the calls into SDL's start, mode setting and shut-down under way
 
 // Only the thread that started the recording is recorded; SDL's threads get the real thing, and
-// so do the calls SDL 1.2 over SDL 2 makes to its own functions as it shuts down (key repeat set
-// off), which are not the game's.
+// so do the calls SDL makes to its own functions as it starts, sets a mode or shuts down (key
+// repeat set off, by the classic library at start and by the one over SDL 2 at its end), which
+// are not the game's.
 bool esDeLaPrueba()
 {
-    return grabando.load() && !apagando && pthread_equal(hilo.load(), pthread_self());
+    return grabando.load() && enSdl == 0 && pthread_equal(hilo.load(), pthread_self());
 }
+
+struct DentroDeSdl {
+    DentroDeSdl() { ++enSdl; }
+    ~DentroDeSdl() { --enSdl; }
+    DentroDeSdl(const DentroDeSdl &) = delete;
+    DentroDeSdl &operator=(const DentroDeSdl &) = delete;
+};
 
 template <class F>
 F real(const char *nombre)
@@ -260,6 +268,7 @@ SDL_Surface *SDL_SetVideoMode(int ancho, int alto, int bits, Uint32 flags)
         --modosFallidos;
         SDL_SetError("%s", grabadora::kSinModo);
     } else {
+        const DentroDeSdl dentro;
         l.superficie = modo(ancho, alto, bits, flags);
     }
     registro.push_back(l);
@@ -271,6 +280,7 @@ int SDL_WM_ToggleFullScreen(SDL_Surface *s)
     static const auto conmutar = real<int (*)(SDL_Surface *)>("SDL_WM_ToggleFullScreen");
     if (esDeLaPrueba())
         registro.push_back(grabadora::Llamada(grabadora::Tipo::Conmutar));
+    const DentroDeSdl dentro;
     return conmutar(s);
 }
 
@@ -359,9 +369,15 @@ void SDL_Quit(void)
         fflush(stdout);
         fputs("SDL_Quit\n", stderr);
     }
-    apagando = true;
+    const DentroDeSdl dentro;
     quit();
-    apagando = false;
+}
+
+int SDL_Init(Uint32 subsistemas)
+{
+    static const auto iniciar = real<int (*)(Uint32)>("SDL_Init");
+    const DentroDeSdl dentro;
+    return iniciar(subsistemas);
 }
 
 }  // extern "C"

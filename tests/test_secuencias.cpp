@@ -437,13 +437,11 @@ struct Accion {
 };
 
 // The program run whole from a folder of its own that holds the build's run-time files and no
-// table, on the recorded clock.
-class Programa : public Pantalla {
+// table, on the recorded clock. It starts SDL itself, as the program does.
+class Programa : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Pantalla::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
         char plantilla[] = "/tmp/kiro-programa-XXXXXX";
         ASSERT_NE(mkdtemp(plantilla), nullptr);
         carpeta = plantilla;
@@ -452,7 +450,6 @@ protected:
             fs::create_symlink(fs::path(ASSET_DIR) / nombre, carpeta / nombre);
         previa = fs::current_path();
         fs::current_path(carpeta);
-        cola::vaciar();
         grabadora::ponerReloj(1000);
     }
     void TearDown() override
@@ -482,6 +479,11 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
 
+        // An SDL or a mixer an earlier test of this process opened would stand in for the run's
+        // own, with threads that do not cross the fork.
+        while (Mix_QuerySpec(nullptr, nullptr, nullptr) != 0)
+            Mix_CloseAudio();
+        SDL_Quit();
         fflush(stdout);
         fflush(stderr);
         FILE *archivo = tmpfile(), *informe = tmpfile();
