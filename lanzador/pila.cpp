@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 // The libraries by the names their users ask the loader for: the game links SDL 1.2, the layer
 // opens SDL 2 by name, and SDL 2's interface over SDL 3 opens SDL 3 so.
@@ -80,12 +81,18 @@ static bool esArchivo(const std::string &ruta)
     return stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Little-endian fields of a file's bytes, read only where they lie inside it.
+// Little-endian fields of a file's bytes, read only where they lie inside it, byte by byte
+// whatever the machine's own order.
 template <typename T> static bool leer(const unsigned char *datos, size_t largo, uint64_t donde, T &valor)
 {
+    static_assert(std::is_integral_v<T>, "a field is a whole number");
+    using Sin = std::make_unsigned_t<T>;
     if (donde > largo || largo - donde < sizeof(T))
         return false;
-    std::memcpy(&valor, datos + donde, sizeof(T));
+    Sin v = 0;
+    for (size_t i = 0; i < sizeof(T); i++)
+        v = static_cast<Sin>(v | static_cast<Sin>(datos[donde + i]) << (8 * i));
+    valor = static_cast<T>(v);
     return true;
 }
 
@@ -236,9 +243,10 @@ int versionEnlazada(const unsigned char *elf, size_t largo)
         !leer(elf, largo, codigo + 3, d) || !leer(elf, largo, codigo + 7, ret) || ret != kRet)
         return 0;
     uint64_t version;
-    unsigned char v[3];
-    if (!enArchivo(elf, largo, funcion + 7 + int64_t(d), version) || !leer(elf, largo, version, v) || v[0] != 1 ||
-        v[1] != 2)
+    if (!enArchivo(elf, largo, funcion + 7 + int64_t(d), version) || largo - version < 3)
+        return 0;
+    const unsigned char *v = elf + version;  // major, minor, patch
+    if (v[0] != 1 || v[1] != 2)
         return 0;
     return v[2];
 }
